@@ -1,0 +1,103 @@
+// kx52: the lines of a text file scroll down the window; shoot them away
+// before a printable character leaves the bottom row.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "playfield/playfield.h"
+#include "shell/game_state.h"
+#include "shell/loop.h"
+#include "sound/effects.h"
+#include "sound/music.h"
+
+// Ends start-up when the library or the window cannot be had: one line on
+// stderr, status 1. With no display Allegro gives no reason of its own.
+static int fail_start(const char *what)
+{
+   const char *why = allegro_error[0] ? allegro_error : "no display could be opened";
+   fprintf(stderr, "kx52: %s failed: %s\n", what, why);
+   return 1;
+}
+
+// Creates the two video pages, or neither.
+static bool create_pages(void)
+{
+   game.page_a = create_video_bitmap(WINDOW_W, WINDOW_H);
+   game.page_b = create_video_bitmap(WINDOW_W, WINDOW_H);
+   if (game.page_a && game.page_b)
+      return true;
+   if (game.page_a)
+      destroy_bitmap(game.page_a);
+   if (game.page_b)
+      destroy_bitmap(game.page_b);
+   game.page_a = game.page_b = NULL;
+   return false;
+}
+
+// Sets the windowed mode and makes its two pages. A window with no virtual
+// screen may hold one page only (X11 does), so the mode is set again with
+// room for two before giving up.
+static bool open_window(int *status)
+{
+   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0) {
+      *status = fail_start("set_gfx_mode");
+      return false;
+   }
+   if (create_pages())
+      return true;
+   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 2 * WINDOW_H) == 0
+       && create_pages())
+      return true;
+   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   allegro_message("Unable to create two video memory pages\n");
+   *status = 1;
+   return false;
+}
+
+// Makes the echo bitmap, cleared to the mask colour so the first frame's
+// layers draw nothing.
+static bool create_echo(void)
+{
+   game.echo = create_bitmap(WINDOW_W, WINDOW_H);
+   if (!game.echo)
+      return false;
+   clear_to_color(game.echo, makecol(255, 0, 255));
+   return true;
+}
+
+int main(int argc, char *argv[])
+{
+   if (argc > 1)
+      game.text_path = argv[1];
+   if (allegro_init() != 0)
+      return fail_start("allegro_init");
+   register_music_files();
+   install_keyboard();
+   install_timer();
+   install_sound(DIGI_AUTODETECT, MIDI_NONE, argv[0]);
+   srand(time(NULL));
+   set_color_depth(32);
+
+   int status = 0;
+   if (!open_window(&status))
+      return status;
+   if (!create_echo()) {
+      fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
+      return 1;
+   }
+   load_sounds();
+   install_int_ex(timer_tick, BPS_TO_TIMER(60));
+   game.back_page = game.page_b;
+   game.player_x = WINDOW_W / 2;
+   game.player_y = WINDOW_H - 20;
+   start_music();
+   load_text();
+
+   run_main_loop();
+
+   remove_timer();
+   remove_sound();
+   allegro_exit();
+   return 0;
+}
+END_OF_MAIN()

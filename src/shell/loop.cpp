@@ -1,0 +1,55 @@
+// The main loop and the logic tick.
+#include "action/action.h"
+#include "playfield/playfield.h"
+#include "render/render.h"
+#include "shell/game_state.h"
+#include "shell/loop.h"
+#include "sound/music.h"
+
+// Counts one logic tick; runs in the timer's own thread.
+void timer_tick(void)
+{
+   game.ticks++;
+}
+
+// One logic tick of 1/60 second.
+void update_game(void)
+{
+   update_game_end();
+   game.frame_count++;
+   if (game.frame_count % SCROLL_TICKS == 0)
+      scroll_field();
+   move_player();
+   fire_shots();
+   move_shots();
+   update_debris();
+}
+
+// Runs every tick counted so far, however many, before the next frame.
+void run_pending_ticks(void)
+{
+   while (game.ticks > 0) {
+      update_game();
+      game.ticks--;
+   }
+}
+
+// Shows the page just drawn and draws the next frame into the other.
+static void flip_pages(void)
+{
+   show_video_bitmap(game.back_page);
+   game.back_page = game.back_page == game.page_a ? game.page_b : game.page_a;
+}
+
+// Runs ticks and draws frames, one frame per retrace, until Esc is held.
+void run_main_loop(void)
+{
+   while (!key[KEY_ESC]) {
+      clear_to_color(game.back_page, makecol(0, 0, 0));
+      run_pending_ticks();
+      draw_frame();
+      flip_pages();
+      vsync();
+      poll_music();
+   }
+}

@@ -1,0 +1,68 @@
+// Loading the effects and starting them with their volume, pan and pitch.
+#include <cstdlib>
+
+#include "shell/game_state.h"
+#include "sound/datafile_check.h"
+#include "sound/effects.h"
+
+// Whether objects 0 to 3 of a loaded datafile are all samples.
+static bool has_effect_samples(const DATAFILE *data)
+{
+   for (int k = 0; k < SFX_COUNT; k++)
+      if (data[k].type != DAT_SAMPLE)
+         return false;
+   return true;
+}
+
+// Loads "sounds.dat" when its structure holds; otherwise every effect stays
+// silent (game.sounds NULL) and the game plays on.
+void load_sounds(void)
+{
+   // Allegro's loader crashes on some broken files: it only sees ours once
+   // our own walk of the structure has passed.
+   if (!check_sound_datafile(SOUNDS_FILE))
+      return;
+   DATAFILE *data = load_datafile(SOUNDS_FILE);
+   if (data && has_effect_samples(data))
+      game.sounds = data;
+   else if (data)
+      unload_datafile(data);
+}
+
+// Starts one effect once, never to be addressed again.
+void play_effect(int effect, int volume, int pan, int frequency)
+{
+   if (game.sounds)
+      play_sample((SAMPLE *)game.sounds[effect].dat, volume, pan, frequency, 0);
+}
+
+// Random pitch and volume of a shot or a hit, drawn pitch first.
+static void play_varied_effect(int effect, int pan)
+{
+   int frequency = rand() % 400 + 800;
+   int volume = rand() % 20 + 10;
+   play_effect(effect, volume, pan, frequency);
+}
+
+void play_win_sound(void)
+{
+   play_effect(SFX_WIN, 255, 128, 1000);
+}
+
+// The loss plays at a fifth of its rate: deeper and five times as long.
+void play_game_over_sound(void)
+{
+   play_effect(SFX_GAME_OVER, 255, 128, 200);
+}
+
+// A hit in the left half sounds right of centre: pan 168 at column 0.
+void play_hit_sound(int column)
+{
+   play_varied_effect(SFX_HIT, 168 - column);
+}
+
+// Pan 128 with the player at the centre, passed on even outside 0 to 255.
+void play_shot_sound(void)
+{
+   play_varied_effect(SFX_SHOT, (int)((float)(WINDOW_W / 2 + 128) - game.player_x));
+}

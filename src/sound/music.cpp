@@ -1,0 +1,38 @@
+// Loading, starting and feeding the background music.
+#include "shell/game_state.h"
+#include "sound/module_check.h"
+#include "sound/music.h"
+
+constexpr int MUSIC_CHANNELS = 1;        // rendered in mono
+constexpr float MUSIC_VOLUME = 1.0f;
+constexpr long MUSIC_BUFFER = 4096;      // samples rendered per refill
+constexpr int MUSIC_RATE = 22050;        // samples per second
+
+// Lets DUMB open files by name through Allegro's packfile routines.
+void register_music_files(void)
+{
+   dumb_register_packfiles();
+}
+
+// Loads the module and starts it playing, repeating; with no usable module
+// the game plays on without music and says nothing.
+void start_music(void)
+{
+   // DUMB's reader crashes on some broken modules: it only sees ours once
+   // our own look at the header has passed.
+   if (!check_module_file(MUSIC_FILE))
+      return;
+   game.music = dumb_load_mod(MUSIC_FILE);
+   if (!game.music)
+      return;
+   dumb_it_do_initial_runthrough(game.music);
+   game.music_player = al_start_duh(game.music, MUSIC_CHANNELS, 0, MUSIC_VOLUME,
+                                    MUSIC_BUFFER, MUSIC_RATE);
+}
+
+// Hands the music stream its next buffer when it asks for one.
+void poll_music(void)
+{
+   if (game.music_player)
+      al_poll_duh(game.music_player);
+}

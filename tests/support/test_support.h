@@ -1,0 +1,33 @@
+// Shared test support: headless Allegro, a clean game state, and a record
+// of every effect the game starts.
+#ifndef KX52_TEST_SUPPORT_H
+#define KX52_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "shell/game_state.h"
+
+// One call of play_sample, as the game made it.
+struct PLAYED_SAMPLE {
+   int effect;   // index of the sample in game.sounds, -1 when unknown
+   int volume, pan, frequency, loop;
+};
+
+// Every play_sample call since the last reset_game().
+extern std::vector<PLAYED_SAMPLE> played_samples;
+
+// Puts every field of `game` back to its starting value and forgets the
+// recorded samples.
+void reset_game();
+
+// Points game.sounds at four stand-in samples so effects are recorded.
+void install_fake_sounds();
+
+// Makes 640 by 480 memory bitmaps for back_page and echo.
+void create_test_bitmaps();
+
+// Writes bytes to a fresh temporary file and returns its path.
+std::string write_temp_file(const std::string &bytes);
+
+#endif

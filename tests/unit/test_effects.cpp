@@ -1,0 +1,76 @@
+// The volume, pan and pitch of every effect, and the silent fallback.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "shell/game_state.h"
+#include "sound/effects.h"
+#include "test_support.h"
+
+namespace {
+
+struct PAN_CASE {
+   float position;   // hit column, or player_x for a shot
+   int pan;
+};
+
+TEST(Effects, HitPanFollowsTheColumn)
+{
+   for (PAN_CASE c : {PAN_CASE{0, 168}, {40, 128}, {78, 90}}) {
+      reset_game();
+      install_fake_sounds();
+      play_hit_sound((int)c.position);
+      ASSERT_EQ(played_samples.size(), 1u);
+      EXPECT_EQ(played_samples[0].effect, SFX_HIT);
+      EXPECT_EQ(played_samples[0].pan, c.pan) << "column " << c.position;
+   }
+}
+
+TEST(Effects, ShotPanFollowsThePlayerAndIsPassedUnchanged)
+{
+   for (PAN_CASE c : {PAN_CASE{0, 448}, {320, 128}, {640, -192}, {100.7f, 347}}) {
+      reset_game();
+      install_fake_sounds();
+      game.player_x = c.position;
+      play_shot_sound();
+      ASSERT_EQ(played_samples.size(), 1u);
+      EXPECT_EQ(played_samples[0].effect, SFX_SHOT);
+      EXPECT_EQ(played_samples[0].pan, c.pan) << "player at " << c.position;
+   }
+}
+
+TEST(Effects, ShotsAndHitsDrawPitchFirstThenVolume)
+{
+   reset_game();
+   install_fake_sounds();
+   for (int k = 0; k < 200; k++) {
+      srand(k);
+      int frequency = rand() % 400 + 800;
+      int volume = rand() % 20 + 10;
+      srand(k);
+      if (k % 2)
+         play_hit_sound(3);
+      else
+         play_shot_sound();
+      const PLAYED_SAMPLE &p = played_samples.back();
+      ASSERT_EQ(p.frequency, frequency);
+      ASSERT_EQ(p.volume, volume);
+      ASSERT_EQ(p.loop, 0);
+      ASSERT_GE(p.volume, 10);
+      ASSERT_LE(p.volume, 29);
+      ASSERT_GE(p.frequency, 800);
+      ASSERT_LE(p.frequency, 1199);
+   }
+}
+
+TEST(Effects, NoUsableDatafileLeavesEveryEffectSilent)
+{
+   reset_game();
+   play_win_sound();
+   play_game_over_sound();
+   play_hit_sound(0);
+   play_shot_sound();
+   EXPECT_TRUE(played_samples.empty());
+}
+
+}  // namespace
