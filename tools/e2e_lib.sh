@@ -1,0 +1,288 @@
+# End-to-end helpers, sourced by the tests in tests/e2e and by
+# tools/screenshot.sh: a private Xvfb, a run folder, the game in it, keys,
+# screenshots and pixel checks. Every wait is bounded; whatever was started
+# is ended when the sourcing script exits.
+#
+# Inputs: KX52_RUN_DIR, the build's run folder (BUILD/run), holding kx52,
+# kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod.
+# State set here: DISPLAY, E2E_TMP (scratch folder), E2E_XVFB_PID,
+# E2E_GAME_PID, E2E_WID, E2E_GAME_OUT, E2E_GAME_ERR, E2E_GAME_STATUS_FILE.
+# A test sources this file, calls e2e_check for each thing it checks and
+# ends with e2e_finish, which prints PASS or FAIL and sets the exit status.
+
+# One scratch folder per sourcing script; run folders and files go inside it,
+# so folders made in a subshell ($(...)) are removed too.
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kx52-e2e.XXXXXX") || { echo "FAIL: mktemp"; exit 1; }
+E2E_XVFB_PID=""
+E2E_GAME_PID=""
+E2E_GAME_WRAPPER_PID=""
+E2E_WID=""
+E2E_GAME_OUT=""
+E2E_GAME_ERR=""
+E2E_EXIT_HOOKS=()
+E2E_FAILURES=0
+
+# Adds a command to run on exit, before the game and Xvfb are ended.
+e2e_on_exit() {
+  E2E_EXIT_HOOKS+=("$1")
+}
+
+# Ends the game, then Xvfb, then removes the scratch folder; runs on exit.
+_e2e_cleanup() {
+  local hook
+  for hook in "${E2E_EXIT_HOOKS[@]}"; do eval "$hook" || true; done
+  _e2e_stop_pid "$E2E_GAME_PID"
+  _e2e_stop_pid "$E2E_GAME_WRAPPER_PID"
+  _e2e_stop_pid "$E2E_XVFB_PID"
+  rm -rf -- "$E2E_TMP"
+}
+trap _e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Sends TERM to one process we started, then KILL if it lingers past 2 s.
+_e2e_stop_pid() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# Prints a message on stderr and exits the test with status 1.
+e2e_die() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Prints "ok: WHAT" or "FAIL: WHAT" for one check given as a command; counts failures.
+e2e_check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAIL: $what"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
+}
+
+# Ends the test with a PASS or FAIL line and its exit status, from the checks made.
+e2e_finish() {
+  local name=${1:-$(basename "$0" .sh)}
+  if [ "$E2E_FAILURES" -eq 0 ]; then
+    echo "PASS: $name"
+    exit 0
+  fi
+  echo "FAIL: $name ($E2E_FAILURES failed check(s))"
+  exit 1
+}
+
+# Runs an X client (xdotool, import, xwininfo...) with a bound of 10 s, so a wedged display cannot hang a test.
+e2e_x() {
+  timeout 10 "$@"
+}
+
+# Waits up to SECONDS for a command to succeed, polling every 0.1 s.
+e2e_wait_for() {
+  local seconds=$1 deadline
+  shift
+  deadline=$((SECONDS + seconds))
+  while ! "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Starts a private Xvfb on a free display, waits until it answers, exports DISPLAY.
+e2e_start_xvfb() {
+  local n log
+  command -v Xvfb >/dev/null || e2e_die "Xvfb is not installed (Debian package xvfb)"
+  n=$((100 + RANDOM % 800))
+  for _ in $(seq 30); do
+    n=$((n + 1 + RANDOM % 7))
+    [ "$n" -lt 1000 ] || n=$((100 + RANDOM % 100))
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+      continue
+    fi
+    log="$E2E_TMP/xvfb-$n.log"
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+    E2E_XVFB_PID=$!
+    # Another Xvfb may have taken the display meanwhile: ours then dies.
+    if e2e_wait_for 10 _e2e_xvfb_ready "$n" && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    _e2e_stop_pid "$E2E_XVFB_PID"
+    E2E_XVFB_PID=""
+  done
+  e2e_die "no Xvfb could be started (last log: $(tail -n 3 "$log" 2>/dev/null))"
+}
+
+# True once our Xvfb answers on display N, or has died (display taken).
+_e2e_xvfb_ready() {
+  kill -0 "$E2E_XVFB_PID" 2>/dev/null || return 0   # dead: stop waiting; the caller looks again
+  DISPLAY=":$1" e2e_x xdpyinfo >/dev/null 2>&1
+}
+
+# Makes a temporary run folder with the game, its data files and a text (default kx52.cpp); echoes its path.
+e2e_make_run_folder() {
+  local text=${1:-} dir f
+  [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
+  [ -x "$KX52_RUN_DIR/kx52" ] || e2e_die "no game binary at $KX52_RUN_DIR/kx52: build the kx52 target"
+  dir=$(mktemp -d "$E2E_TMP/run.XXXXXX") || e2e_die "mktemp"
+  cp -- "$KX52_RUN_DIR/kx52" "$dir/" || e2e_die "cannot copy kx52"
+  for f in sounds.dat tapeswirl.mod kx52.cpp; do
+    if [ -e "$KX52_RUN_DIR/$f" ]; then
+      cp -- "$KX52_RUN_DIR/$f" "$dir/" || e2e_die "cannot copy $f"
+    fi
+  done
+  if [ -n "$text" ]; then
+    cp -- "$text" "$dir/kx52.cpp" || e2e_die "cannot copy $text"
+  fi
+  echo "$dir"
+}
+
+# Starts ./kx52 ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+e2e_launch_game() {
+  local files
+  files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
+  E2E_GAME_OUT="$files/stdout"
+  E2E_GAME_ERR="$files/stderr"
+  E2E_GAME_STATUS_FILE="$files/status"
+  # The subshell waits for the game and keeps its status in a file, so the
+  # status can be read from any shell, $(...) included.
+  (
+    ./kx52 "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    echo $! >"$files/pid"
+    wait $!
+    echo $? >"$E2E_GAME_STATUS_FILE.part"
+    mv "$E2E_GAME_STATUS_FILE.part" "$E2E_GAME_STATUS_FILE"
+  ) &
+  E2E_GAME_WRAPPER_PID=$!
+  e2e_wait_for 5 test -s "$files/pid" || e2e_die "the game could not be started"
+  E2E_GAME_PID=$(cat "$files/pid")
+  export E2E_GAME_PID E2E_GAME_OUT E2E_GAME_ERR E2E_GAME_STATUS_FILE
+}
+
+# Starts ./kx52 ARGS like e2e_launch_game, waits for its window; sets E2E_WID and echoes it. Do not call in $(...).
+e2e_start_game() {
+  e2e_launch_game "$@"
+  E2E_WID=""
+  e2e_wait_for 20 _e2e_window_or_end
+  if [ -z "$E2E_WID" ]; then
+    if [ -e "$E2E_GAME_STATUS_FILE" ]; then
+      e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; stderr: $(head -c 500 "$E2E_GAME_ERR")"
+    fi
+    e2e_die "the game window did not appear within 20 s"
+  fi
+  export E2E_WID
+  echo "$E2E_WID"
+}
+
+# True once the game's mapped 640x480 window is found (E2E_WID set) or the game has ended.
+_e2e_window_or_end() {
+  local wid
+  [ -e "$E2E_GAME_STATUS_FILE" ] && return 0
+  for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
+    if [ "$(e2e_window_size "$wid")" = "640 480" ]; then
+      E2E_WID=$wid
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Prints "W H" of a window id (default the game's).
+e2e_window_size() {
+  local wid=${1:-$E2E_WID}
+  e2e_x xwininfo -id "$wid" 2>/dev/null | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {if (w && h) print w, h}'
+}
+
+# Gives the game window the input focus; with no window manager XSetInputFocus is what works.
+e2e_focus() {
+  e2e_x xdotool windowfocus --sync "$E2E_WID" >/dev/null 2>&1 || e2e_x xdotool windowfocus "$E2E_WID" >/dev/null 2>&1
+}
+
+# Presses KEY (an X keysym name such as Escape, space, Left) in the game window for 0.2 s.
+# The game reads a key-state array once per turn, so a shorter tap can fall between two turns.
+e2e_key() {
+  e2e_keydown "$1"
+  sleep 0.2
+  e2e_keyup "$1"
+}
+
+# Presses KEY in the game window and keeps it held.
+e2e_keydown() {
+  e2e_focus
+  e2e_x xdotool keydown "$1"
+}
+
+# Releases KEY held by e2e_keydown.
+e2e_keyup() {
+  e2e_focus
+  e2e_x xdotool keyup "$1"
+}
+
+# Saves the game window's 640x480 picture as OUT.png.
+e2e_screenshot() {
+  e2e_x import -window "$E2E_WID" "$1" 2>/dev/null || { echo "screenshot of window $E2E_WID failed" >&2; return 1; }
+}
+
+# Prints "R G B" of the pixel at X Y of a PNG.
+e2e_pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# Prints "X Y R G B" for every pixel of a PNG region (X Y W H; default the whole picture), row by row.
+e2e_pixels() {
+  local png=$1 x0=${2:-0} y0=${3:-0} w h
+  if [ $# -ge 5 ]; then
+    w=$4
+    h=$5
+  else
+    read -r w h < <(identify -format '%w %h' "$png")
+  fi
+  convert "$png" -crop "${w}x${h}+${x0}+${y0}" +repage -depth 8 rgb:- |
+    od -An -v -tu1 -w3 |
+    awk -v x0="$x0" -v y0="$y0" -v w="$w" \
+      '{ i = NR - 1; print x0 + i % w, y0 + int(i / w), $1, $2, $3 }'
+}
+
+# Counts the pixels of a region (PNG X Y W H) that meet an awk condition on r, g, b, x, y, e.g. 'r==0 && g==255 && b==0'.
+e2e_count() {
+  e2e_pixels "$1" "$2" "$3" "$4" "$5" |
+    awk "{ x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 } $6 { n++ } END { print n + 0 }"
+}
+
+# Prints what the game wrote on stdout and stderr, less the sound library's own complaints of a machine with no sound card ("ALSA lib ..." lines).
+e2e_game_messages() {
+  cat "$E2E_GAME_OUT" "$E2E_GAME_ERR" 2>/dev/null | grep -v '^ALSA lib ' || true
+}
+
+# Holds Esc until the game ends (up to TIMEOUT s, default 10) and echoes its exit status, or "timeout".
+e2e_quit() {
+  local status
+  e2e_keydown Escape
+  status=$(e2e_wait_exit "${1:-10}")
+  e2e_x xdotool keyup Escape >/dev/null 2>&1
+  echo "$status"
+  [ "$status" != timeout ]
+}
+
+# Waits up to TIMEOUT seconds for the game to end and echoes its exit status; kills it, echoes "timeout" and fails if it does not end in time.
+e2e_wait_exit() {
+  local timeout=$1
+  if ! e2e_wait_for "$timeout" test -e "$E2E_GAME_STATUS_FILE"; then
+    _e2e_stop_pid "$E2E_GAME_PID"
+    echo "timeout"
+    return 1
+  fi
+  cat "$E2E_GAME_STATUS_FILE"
+}
