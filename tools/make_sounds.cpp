@@ -1,0 +1,262 @@
+// make_sounds OUTPUT_PATH: synthesises the game's four sound effects and
+// writes them as an uncompressed Allegro datafile (win, loss, hit, shot).
+//
+// All synthesis is integer arithmetic (a polynomial sine, a fixed-point
+// phase accumulator, a seeded LCG for noise), so the output is the same
+// byte for byte on every machine and compiler.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+constexpr int RATE = 22050;                  // samples per second
+// The loss is played at a fifth of its rate; stored at twice the usual rate
+// it still runs at 8820 Hz then, which pushes the images of Allegro's
+// interpolating mixer an octave higher and about 10 dB lower.
+constexpr int LOSS_RATE = 44100;
+constexpr int64_t ONE = int64_t(1) << 30;    // 1.0 in Q30 fixed point
+
+typedef std::vector<int64_t> WAVE;           // Q30 samples before levelling
+typedef std::vector<unsigned char> BYTES;
+
+// Multiplies two Q30 numbers; division truncates the same way everywhere.
+static int64_t mul(int64_t a, int64_t b)
+{
+   return a * b / ONE;
+}
+
+// Sine of a phase (a full turn is 2^32) in Q30, from a 9th-order odd
+// polynomial on the first quarter turn: error below 1e-5.
+static int64_t sine(uint32_t phase)
+{
+   int64_t sign = 1;
+   if (phase >= 0x80000000u) {
+      phase -= 0x80000000u;
+      sign = -1;
+   }
+   if (phase > 0x40000000u)
+      phase = 0x80000000u - phase;
+   int64_t z = phase;                  // 0..1 in Q30 for 0..pi/2
+   int64_t z2 = mul(z, z);
+   int64_t r = 172272;                 // (pi/2)^9 / 9!
+   r = mul(r, z2) - 5026995;           // (pi/2)^7 / 7!
+   r = mul(r, z2) + 85569306;          // (pi/2)^5 / 5!
+   r = mul(r, z2) - 693598668;         // (pi/2)^3 / 3!
+   r = mul(r, z2) + 1686629713;        // pi/2
+   return sign * mul(r, z);
+}
+
+// Phase advance per sample for a frequency in millihertz at `rate`.
+static uint32_t phase_step(int64_t millihertz, int rate = RATE)
+{
+   return (uint32_t)((millihertz << 32) / (int64_t(rate) * 1000));
+}
+
+// Per-sample factor (Q30) that shrinks a value by about e every tau samples.
+static int64_t decay_factor(int64_t tau)
+{
+   return ONE - ONE / tau;
+}
+
+// Per-sample factor (Q30) that divides a frequency by 2^octaves over n
+// samples; 744261118 is ln 2 in Q30.
+static int64_t glide_factor(int64_t octaves, int64_t n)
+{
+   return ONE - 744261118 * octaves / n;
+}
+
+// Linear fade-in over `in` samples and fade-out over the last `out`, Q30.
+static int64_t edges(int n, int len, int in, int out)
+{
+   int64_t g = ONE;
+   if (n < in)
+      g = ONE * n / in;
+   if (len - n <= out)
+      g = g * (len - n - 1) / out;
+   return g;
+}
+
+// Next value of a 32-bit LCG, as signed noise in Q30.
+static int64_t noise(uint32_t *state)
+{
+   *state = *state * 1664525u + 1013904223u;
+   return (int64_t)(int32_t)*state / 2;
+}
+
+// A bell-like note with three harmonics added into w from `start`.
+static void add_note(WAVE &w, int start, int64_t millihertz, int tau)
+{
+   uint32_t phase = 0, step = phase_step(millihertz);
+   int64_t amp = ONE, k = decay_factor(tau);
+   for (int n = start; n < (int)w.size(); n++) {
+      int64_t v = sine(phase) + sine(2 * phase) * 2 / 5 + sine(3 * phase) / 5;
+      w[n] += mul(mul(v, amp), edges(n - start, RATE, RATE / 300, 0));
+      phase += step;
+      amp = mul(amp, k);
+   }
+}
+
+// The win: a bright C major arpeggio climbing three octaves, about 1 s,
+// its top note left ringing.
+static WAVE make_win(void)
+{
+   static const int64_t notes[] = {523251, 659255, 783991, 1046502,
+                                   1318510, 1567982, 2093005};
+   WAVE w(RATE);
+   int gap = RATE * 8 / 100;
+   for (int k = 0; k < 7; k++)
+      add_note(w, k * gap, notes[k], k < 6 ? RATE / 8 : RATE * 3 / 10);
+   int len = (int)w.size();
+   for (int n = 0; n < len; n++)
+      w[n] = mul(w[n], edges(n, len, 1, RATE * 6 / 100));
+   return w;
+}
+
+// The loss: a brassy tone falling two octaves with a little vibrato, 0.8 s.
+// The game plays it at a fifth of its rate, so it is pitched high here
+// (2200 Hz down to 550 Hz) to land at 440 down to 110 Hz, and the vibrato
+// (25 Hz here) becomes a slow 5 Hz wobble.
+static WAVE make_loss(void)
+{
+   int len = LOSS_RATE * 8 / 10;
+   WAVE w(len);
+   int64_t freq = 2200000, k = glide_factor(2, len);
+   uint32_t phase = 0, lfo = 0, lfo_step = phase_step(25000, LOSS_RATE);
+   for (int n = 0; n < len; n++) {
+      int64_t v = sine(phase) + sine(2 * phase) / 2 + sine(3 * phase) * 3 / 10
+                  + sine(4 * phase) * 3 / 20;
+      int64_t sustain = ONE - ONE / 4 * n / len;
+      w[n] = mul(mul(v, sustain), edges(n, len, LOSS_RATE / 200, len / 4));
+      phase += phase_step(freq + freq * sine(lfo) / ONE / 50, LOSS_RATE);
+      lfo += lfo_step;
+      freq = mul(freq, k);
+   }
+   return w;
+}
+
+// A hit: a band-limited noise crack over a falling thump, 120 ms.
+static WAVE make_hit(void)
+{
+   int len = RATE * 12 / 100;
+   WAVE w(len);
+   uint32_t seed = 0x6b783532u, phase = 0;
+   int64_t bright = 0, dull = 0, freq = 160000, k = glide_factor(1, len);
+   int64_t crack = ONE, thump = ONE * 2 / 5;
+   int64_t crack_k = decay_factor(RATE * 22 / 1000);
+   int64_t thump_k = decay_factor(RATE * 35 / 1000);
+   for (int n = 0; n < len; n++) {
+      int64_t x = noise(&seed);
+      bright += (x - bright) * 4 / 5;          // low-pass near 5.5 kHz
+      dull += (x - dull) / 20;                 // low-pass near 200 Hz
+      int64_t v = mul(bright - dull, crack) + mul(sine(phase), thump);
+      w[n] = mul(v, edges(n, len, RATE / 1000, RATE / 100));
+      phase += phase_step(freq);
+      freq = mul(freq, k);
+      crack = mul(crack, crack_k);
+      thump = mul(thump, thump_k);
+   }
+   return w;
+}
+
+// A shot: a soft zap sweeping down two octaves from 1800 Hz, 80 ms.
+static WAVE make_shot(void)
+{
+   int len = RATE * 8 / 100;
+   WAVE w(len);
+   uint32_t phase = 0;
+   int64_t freq = 1800000, k = glide_factor(2, len);
+   int64_t amp = ONE, amp_k = decay_factor(RATE * 35 / 1000);
+   for (int n = 0; n < len; n++) {
+      int64_t v = sine(phase) + sine(2 * phase) / 5;
+      w[n] = mul(mul(v, amp), edges(n, len, RATE / 500, RATE * 15 / 1000));
+      phase += phase_step(freq);
+      freq = mul(freq, k);
+      amp = mul(amp, amp_k);
+   }
+   return w;
+}
+
+// Scales a wave so its largest magnitude is `peak` (of 32767) and turns it
+// into Allegro's 16-bit sample data: unsigned (0x8000 is silence).
+static std::vector<uint16_t> level(const WAVE &w, int64_t peak)
+{
+   int64_t top = 1;
+   for (int64_t v : w)
+      top = v > top ? v : (-v > top ? -v : top);
+   std::vector<uint16_t> out;
+   for (int64_t v : w)
+      out.push_back((uint16_t)(v * peak / top + 0x8000));
+   return out;
+}
+
+// Appends a 32-bit value, big-endian as datafile numbers are.
+static void put_be32(BYTES &b, uint32_t v)
+{
+   for (int shift = 24; shift >= 0; shift -= 8)
+      b.push_back((unsigned char)(v >> shift));
+}
+
+// Appends a four-character id.
+static void put_id(BYTES &b, const char *id)
+{
+   b.insert(b.end(), id, id + 4);
+}
+
+// Appends one SAMP object with a NAME property: the header numbers are
+// big-endian, the 16-bit data little-endian as Allegro's loader reads it.
+static void put_sample(BYTES &b, const char *name, const std::vector<uint16_t> &data,
+                       int rate = RATE)
+{
+   uint32_t name_len = 0;
+   while (name[name_len])
+      name_len++;
+   put_id(b, "prop");
+   put_id(b, "NAME");
+   put_be32(b, name_len);
+   b.insert(b.end(), name, name + name_len);
+   put_id(b, "SAMP");
+   uint32_t size = 8 + 2 * (uint32_t)data.size();
+   put_be32(b, size);          // size in the file
+   put_be32(b, size);          // size when loaded: the same, uncompressed
+   put_be32(b, (16u << 16) | (uint32_t)rate);   // bits (mono), then frequency
+   put_be32(b, (uint32_t)data.size());
+   for (uint16_t v : data) {
+      b.push_back((unsigned char)(v & 0xff));
+      b.push_back((unsigned char)(v >> 8));
+   }
+}
+
+// Builds the whole datafile: the no-pack magic, the datafile magic, the
+// object count and the four samples in the game's order.
+static BYTES build_datafile(void)
+{
+   BYTES b;
+   put_id(b, "slh.");
+   put_id(b, "ALL.");
+   put_be32(b, 4);
+   put_sample(b, "WIN", level(make_win(), 29000));
+   put_sample(b, "LOSS", level(make_loss(), 27000), LOSS_RATE);
+   // Eight hits sound at once, so this one stays well below full scale.
+   put_sample(b, "HIT", level(make_hit(), 15000));
+   put_sample(b, "SHOT", level(make_shot(), 18000));
+   return b;
+}
+
+int main(int argc, char **argv)
+{
+   if (argc != 2) {
+      fprintf(stderr, "usage: make_sounds OUTPUT_PATH\n");
+      return 2;
+   }
+   BYTES bytes = build_datafile();
+   FILE *f = fopen(argv[1], "wb");
+   if (!f) {
+      perror(argv[1]);
+      return 1;
+   }
+   size_t written = fwrite(bytes.data(), 1, bytes.size(), f);
+   if (fclose(f) != 0 || written != bytes.size()) {
+      perror(argv[1]);
+      return 1;
+   }
+   return 0;
+}
