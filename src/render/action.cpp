@@ -4,14 +4,16 @@
 #include "shell/game_state.h"
 
 // "You won!" in green or "GAME OVER" in red at the centre, never both.
+// The texts hold no conversion, so textout draws them as textprintf would,
+// without the two allocations textprintf makes for its formatting.
 static void draw_message(void)
 {
    if (game.game_over != 0)
-      textprintf_centre_ex(game.back_page, font, WINDOW_W / 2, WINDOW_H / 2,
-                           makecol(255, 0, 0), -1, "GAME OVER");
+      textout_centre_ex(game.back_page, font, "GAME OVER", WINDOW_W / 2, WINDOW_H / 2,
+                        makecol(255, 0, 0), -1);
    else if (game.blank_rows > WIN_BLANK_ROWS)
-      textprintf_centre_ex(game.back_page, font, WINDOW_W / 2, WINDOW_H / 2,
-                           makecol(0, 255, 0), -1, "You won!");
+      textout_centre_ex(game.back_page, font, "You won!", WINDOW_W / 2, WINDOW_H / 2,
+                        makecol(0, 255, 0), -1);
 }
 
 // Every shot as a yellow bar two pixels wide and five high.
@@ -44,8 +46,8 @@ static void draw_debris(void)
 // The player's yellow "@", its cell's top-left corner at its position.
 static void draw_player(void)
 {
-   textprintf_ex(game.back_page, font, (int)game.player_x, (int)game.player_y,
-                 makecol(255, 255, 0), -1, "@");
+   textout_ex(game.back_page, font, "@", (int)game.player_x, (int)game.player_y,
+              makecol(255, 255, 0), -1);
 }
 
 // Everything drawn over the field, the player last and on top.
