@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A missing or broken "sounds.dat": the game starts, plays and ends with
+# status 0 and no message, and its effects stay silent. The module is
+# removed too, so the output must be exact silence while Space is held and
+# the shots hit a full field of text; the intact file, played the same way,
+# shows that the run does start effects.
+set -u
+root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+source "$root/tools/e2e_lib.sh"
+source "$root/tools/e2e_sound.sh"
+
+e2e_start_xvfb
+[ -e "$KX52_RUN_DIR/sounds.dat" ] || e2e_die "no sounds.dat in $KX52_RUN_DIR: generate the asset and re-run cmake"
+# Full lines of text, so the shots hit and hit sounds are started too; the
+# first reaches the bottom only after this run.
+yes "$(printf 'x%.0s' $(seq 79))" | head -n 20 >"$E2E_TMP/wall.txt"
+
+# The sample datafile is made unusable by CASE in the current run folder.
+break_datafile() {
+  case $1 in
+    intact) ;;
+    missing) rm -f sounds.dat ;;
+    empty) : >sounds.dat ;;
+    # The headers and the first sample, cut in the middle of its data.
+    truncated) head -c 4000 "$KX52_RUN_DIR/sounds.dat" >sounds.dat ;;
+    # The right size, but the object count and the first object's header
+    # are 0xFF bytes.
+    garbage)
+      cp "$KX52_RUN_DIR/sounds.dat" sounds.dat
+      printf '\377%.0s' $(seq 24) | dd of=sounds.dat bs=1 seek=8 conv=notrunc status=none
+      ;;
+  esac
+}
+
+for broken in intact missing empty truncated garbage; do
+  cd "$(e2e_make_run_folder "$E2E_TMP/wall.txt")" || exit 1
+  rm -f tapeswirl.mod
+  break_datafile "$broken"
+  e2e_sound_start_game
+  e2e_sound_wait_until 1 30 || e2e_die "$broken: the capture stopped growing"
+  # The text has entered the field's top by now; fire into it while moving.
+  sleep 1
+  e2e_keydown space
+  e2e_keydown Left
+  sleep 1
+  e2e_keyup Left
+  e2e_keydown Right
+  sleep 1
+  e2e_keyup Right
+  e2e_keyup space
+  status=$(e2e_quit)
+  e2e_sound_keep "datafile-$broken"
+  length=$(e2e_sound_seconds)
+  peak=$(e2e_sound_peak "$E2E_SOUND_FILE" 0 end)
+  echo "$broken sounds.dat: $length s captured, peak $peak"
+  e2e_check "$broken sounds.dat: status 0" [ "$status" = 0 ]
+  e2e_check "$broken sounds.dat: nothing printed" [ -z "$(e2e_game_messages)" ]
+  e2e_check "$broken sounds.dat: at least 3 s captured" awk -v t="$length" 'BEGIN { exit !(t >= 3) }'
+  if [ "$broken" = intact ]; then
+    e2e_check "intact sounds.dat: shots and hits are heard" [ "$peak" -gt 1 ]
+  else
+    e2e_check "$broken sounds.dat: silent (within 1 of 0x8000) with Space held" [ "$peak" -le 1 ]
+  fi
+done
+e2e_finish
