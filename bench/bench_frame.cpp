@@ -1,0 +1,182 @@
+// The cost of one frame against the cost of one plain full-window blit of a
+// memory bitmap; the aim is a frame that costs no more than eight blits.
+// The halves of a frame and the library calls it is made of are timed too,
+// to show where the time goes.
+#include <chrono>
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include "render/render.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// Source-like text cut into full rows of 79 characters.
+const char *const TEXT =
+   "static void draw_text_rows(void) { int offset = game.frame_count % CELL_SIZE; "
+   "for (int r = 0; r < FIELD_ROWS; r++) { game.field[r][FIELD_COLS - 1] = 0; "
+   "textout_ex(game.back_page, font, row, 0, y, bright, -1); } }  // the rows   ";
+
+constexpr int SHOTS_IN_FLIGHT = 32;
+constexpr int PARTICLES = 64;   // eight hits' worth
+
+// A back page and an echo bitmap of the window's size.
+struct PAGES {
+   BITMAP *page, *echo;
+};
+
+// Destroys whichever of the two exist.
+void free_pages(PAGES p)
+{
+   if (p.page)
+      destroy_bitmap(p.page);
+   if (p.echo)
+      destroy_bitmap(p.echo);
+}
+
+// Two 640 by 480 memory bitmaps, a black page and a masked echo; both NULL
+// when there is no memory for them.
+PAGES make_pages(void)
+{
+   PAGES p = {create_bitmap_ex(32, WINDOW_W, WINDOW_H), create_bitmap_ex(32, WINDOW_W, WINDOW_H)};
+   if (!p.page || !p.echo) {
+      free_pages(p);
+      return {NULL, NULL};
+   }
+   clear_to_color(p.page, makecol(0, 0, 0));
+   clear_to_color(p.echo, makecol(255, 0, 255));
+   return p;
+}
+
+// A full field, shots climbing through it, debris of recent hits and one
+// frame already drawn so that echo holds a whole field of rows.
+void set_busy_game(PAGES p)
+{
+   std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
+   size_t length = std::strlen(TEXT);
+   for (int r = 0; r < FIELD_ROWS; r++)
+      for (int c = 0; c < FIELD_COLS - 1; c++)
+         game.field[r][c] = (unsigned char)TEXT[(r * 37 + c) % length];
+   for (int k = 0; k < SHOTS_IN_FLIGHT; k++)
+      game.shots[k] = {(float)(20 + k * 19), (float)(440 - k * 13), -5};
+   for (int k = 0; k < PARTICLES; k++)
+      game.debris[k] = {(float)(60 + k * 8), (float)(100 + k % 8 * 30), (float)(k % 5 - 2),
+                        1, (float)(255 - k * 4)};
+   game.player_x = 320;
+   game.player_y = 460;
+   game.frame_count = 3;
+   game.back_page = game.page_a = p.page;
+   game.echo = p.echo;
+   draw_frame();
+}
+
+void BM_frame_draw(benchmark::State &state)
+{
+   PAGES p = make_pages();
+   if (!p.page) {
+      state.SkipWithError("no memory for the bitmaps");
+      return;
+   }
+   set_busy_game(p);
+   for (auto _ : state)
+      draw_frame();
+   free_pages(p);
+}
+BENCHMARK(BM_frame_draw)->Unit(benchmark::kMicrosecond);
+
+void BM_full_window_blit(benchmark::State &state)
+{
+   PAGES p = make_pages();
+   if (!p.page) {
+      state.SkipWithError("no memory for the bitmaps");
+      return;
+   }
+   for (auto _ : state)
+      blit(p.echo, p.page, 0, 0, 0, 0, WINDOW_W, WINDOW_H);
+   free_pages(p);
+}
+BENCHMARK(BM_full_window_blit)->Unit(benchmark::kMicrosecond);
+
+// The two halves of a frame: echo layers and rows, then the message,
+// shots, debris and player.
+void BM_frame_half(benchmark::State &state)
+{
+   PAGES p = make_pages();
+   if (!p.page) {
+      state.SkipWithError("no memory for the bitmaps");
+      return;
+   }
+   set_busy_game(p);
+   void (*half)(void) = state.range(0) == 0 ? draw_field : draw_action;
+   state.SetLabel(state.range(0) == 0 ? "draw_field" : "draw_action");
+   for (auto _ : state)
+      half();
+   free_pages(p);
+}
+BENCHMARK(BM_frame_half)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The library calls a frame is made of, one at a time: a layer's masked
+// stretch of a full echo (a frame makes four), and 60 full rows of text (a
+// frame draws them twice, on the page and into echo).
+void BM_frame_parts(benchmark::State &state)
+{
+   PAGES p = make_pages();
+   if (!p.page) {
+      state.SkipWithError("no memory for the bitmaps");
+      return;
+   }
+   set_busy_game(p);
+   bool layer = state.range(0) == 0;
+   state.SetLabel(layer ? "one masked_stretch_blit" : "60 textout_ex rows");
+   int green = makecol(0, 255, 0);
+   for (auto _ : state) {
+      if (layer)
+         masked_stretch_blit(p.echo, p.page, 0, 0, 320, 240, 0, 0, WINDOW_W, WINDOW_H);
+      else
+         for (int r = 0; r < FIELD_ROWS; r++)
+            textout_ex(p.page, font, (const char *)game.field[r], 0, r * CELL_SIZE, green, -1);
+   }
+   free_pages(p);
+}
+BENCHMARK(BM_frame_parts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Seconds taken by one call.
+template <typename CALL>
+double seconds_of(CALL call)
+{
+   auto start = std::chrono::steady_clock::now();
+   call();
+   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Frames and blits taken in turn, so both see the same machine load; the
+// counter blits_per_frame is the ratio of their total times (target: 8 or
+// less). Each blit here follows a frame, whose drawing has pushed the two
+// bitmaps out of the cache, as the page flip after a frame would find them.
+void BM_frame_in_blits(benchmark::State &state)
+{
+   PAGES p = make_pages();
+   PAGES copy = make_pages();
+   if (!p.page || !copy.page) {
+      free_pages(p);
+      free_pages(copy);
+      state.SkipWithError("no memory for the bitmaps");
+      return;
+   }
+   set_busy_game(p);
+   double frames = 0, blits = 0;
+   for (auto _ : state) {
+      frames += seconds_of([] { draw_frame(); });
+      blits += seconds_of([&] { blit(copy.echo, copy.page, 0, 0, 0, 0, WINDOW_W, WINDOW_H); });
+   }
+   double n = (double)state.iterations();
+   state.counters["blits_per_frame"] = blits > 0 ? frames / blits : 0;
+   state.counters["frame_us"] = n > 0 ? frames / n * 1e6 : 0;
+   state.counters["blit_us"] = n > 0 ? blits / n * 1e6 : 0;
+   free_pages(p);
+   free_pages(copy);
+}
+BENCHMARK(BM_frame_in_blits)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
