@@ -257,3 +257,20 @@ e2e_sound_keep() {
     sox "${E2E_SOUND_SOX[@]}" "$E2E_SOUND_FILE" "$KX52_SOUND_KEEP/$1.wav" &&
     echo "kept: $KX52_SOUND_KEEP/$1.wav"
 }
+
+# Spoils the run folder's copy of data file NAME as CASE says: intact,
+# missing, empty, truncated (to its first CUT bytes) or garbage (LENGTH
+# bytes of 0xFF written from OFFSET). Usage: e2e_spoil_file NAME CASE CUT OFFSET LENGTH.
+e2e_spoil_file() {
+  local name=$1 how=$2 cut=$3 offset=$4 length=$5
+  case $how in
+    intact) ;;
+    missing) rm -f "$name" ;;
+    empty) : >"$name" ;;
+    truncated) head -c "$cut" "$KX52_RUN_DIR/$name" >"$name" ;;
+    garbage)
+      cp "$KX52_RUN_DIR/$name" "$name"
+      printf '\377%.0s' $(seq "$length") | dd of="$name" bs=1 seek="$offset" conv=notrunc status=none
+      ;;
+  esac
+}

@@ -15,21 +15,12 @@ e2e_start_xvfb
 # first reaches the bottom only after this run.
 yes "$(printf 'x%.0s' $(seq 79))" | head -n 20 >"$E2E_TMP/wall.txt"
 
-# The sample datafile is made unusable by CASE in the current run folder.
+# The sample datafile is made unusable by CASE in the current run folder:
+# truncated keeps the headers and part of the first sample's data; garbage
+# keeps the size but fills the object count and the first object's header
+# with 0xFF.
 break_datafile() {
-  case $1 in
-    intact) ;;
-    missing) rm -f sounds.dat ;;
-    empty) : >sounds.dat ;;
-    # The headers and the first sample, cut in the middle of its data.
-    truncated) head -c 4000 "$KX52_RUN_DIR/sounds.dat" >sounds.dat ;;
-    # The right size, but the object count and the first object's header
-    # are 0xFF bytes.
-    garbage)
-      cp "$KX52_RUN_DIR/sounds.dat" sounds.dat
-      printf '\377%.0s' $(seq 24) | dd of=sounds.dat bs=1 seek=8 conv=notrunc status=none
-      ;;
-  esac
+  e2e_spoil_file sounds.dat "$1" 4000 8 24
 }
 
 for broken in intact missing empty truncated garbage; do

@@ -42,19 +42,11 @@ e2e_check "music: nothing printed" [ -z "$(e2e_game_messages)" ]
 e2e_check "music: every 0.25 s from $MUSIC_START s to 4.5 s peaks above $MUSIC_FLOOR" [ "$quiet" = 0 ]
 e2e_check "music: at most one buffer replayed stale" [ "$stale_frames" -le "$STALE_FRAMES_ALLOWED" ]
 
-# The module is made unusable by CASE in the current run folder.
+# The module is made unusable by CASE in the current run folder: truncated
+# keeps the header and the first patterns, none of the sample data; garbage
+# keeps the size but fills song length, order table and tag with 0xFF.
 break_module() {
-  case $1 in
-    missing) rm -f tapeswirl.mod ;;
-    empty) : >tapeswirl.mod ;;
-    # The header and the first patterns, none of the sample data.
-    truncated) head -c 2000 "$KX52_RUN_DIR/tapeswirl.mod" >tapeswirl.mod ;;
-    # The right size, but song length, order table and tag are all 0xFF.
-    garbage)
-      cp "$KX52_RUN_DIR/tapeswirl.mod" tapeswirl.mod
-      printf '\377%.0s' $(seq 134) | dd of=tapeswirl.mod bs=1 seek=950 conv=notrunc status=none
-      ;;
-  esac
+  e2e_spoil_file tapeswirl.mod "$1" 2000 950 134
 }
 
 # Without usable music the output is exact silence until Space fires a
