@@ -15,6 +15,12 @@ struct TEXT_CASE {
    std::vector<std::string> lines;   // what the line table must hold
 };
 
+// Names a case in test listings instead of dumping its bytes.
+void PrintTo(const TEXT_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
+
 std::string repeat(char c, int n)
 {
    return std::string(n, c);
