@@ -174,7 +174,7 @@ e2e_launch_game() {
 e2e_start_game() {
   e2e_launch_game "$@"
   E2E_WID=""
-  e2e_wait_for 20 _e2e_window_or_end
+  e2e_wait_for 20 e2e_window_or_end
   if [ -z "$E2E_WID" ]; then
     if [ -e "$E2E_GAME_STATUS_FILE" ]; then
       e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; stderr: $(head -c 500 "$E2E_GAME_ERR")"
@@ -186,7 +186,7 @@ e2e_start_game() {
 }
 
 # True once the game's mapped 640x480 window is found (E2E_WID set) or the game has ended.
-_e2e_window_or_end() {
+e2e_window_or_end() {
   local wid
   [ -e "$E2E_GAME_STATUS_FILE" ] && return 0
   for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do

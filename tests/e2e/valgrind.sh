@@ -14,19 +14,6 @@ command -v valgrind >/dev/null || e2e_die "valgrind is not installed (Debian pac
 WINDOW_WAIT=180
 EXIT_WAIT=120
 
-# True once the game's 640x480 window is mapped, or the game has ended.
-window_or_end() {
-  local wid
-  [ -e "$E2E_GAME_STATUS_FILE" ] && return 0
-  for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
-    if [ "$(e2e_window_size "$wid")" = "640 480" ]; then
-      E2E_WID=$wid
-      return 0
-    fi
-  done
-  return 1
-}
-
 # Replaces ./kx52 in the run folder by a script that runs the real binary
 # (moved to bin/, so its name and the window's stay kx52) under memcheck.
 wrap_in_valgrind() {
@@ -52,7 +39,7 @@ start_game_with_sound() {
   e2e_launch_game
   export HOME=$saved_home
   E2E_WID=""
-  e2e_wait_for "$WINDOW_WAIT" window_or_end
+  e2e_wait_for "$WINDOW_WAIT" e2e_window_or_end
   [ -n "$E2E_WID" ] || e2e_die "no game window within $WINDOW_WAIT s; valgrind said: $(tail -n 20 "$log")"
   export E2E_WID
 }
