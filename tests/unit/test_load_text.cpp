@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadText, ::testing::ValuesIn(TEXT_CASES),
                             return name;
                          });
 
+// A directory opens for reading on Linux but every read fails: the error
+// must end the text, not read as an endless run of bytes.
+TEST(LoadText, AReadErrorEndsTheText)
+{
+   reset_game();
+   game.text_path = "/";
+   load_text();
+   EXPECT_EQ(game.lines_left, 0);
+}
+
 TEST(LoadTextDeathTest, MissingFileEndsWithStatusMinusOne)
 {
    reset_game();
