@@ -325,6 +325,12 @@ struct LAYER_CASE {
    std::vector<AREA> shown;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LAYER_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
+
 class EchoLayers : public Frame, public ::testing::WithParamInterface<LAYER_CASE> {};
 
 TEST_P(EchoLayers, EnlargeTheirPartOfEchoAndSkipTheMask)
@@ -367,6 +373,12 @@ struct COVER_CASE {
    int under_x, under_y, over_x, over_y;
    int page_x, page_y;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const COVER_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
 
 class LayerOrder : public Frame, public ::testing::WithParamInterface<COVER_CASE> {};
 
@@ -433,6 +445,12 @@ struct SHOT_CASE {
    AREA shown;   // all yellow; nothing else lit
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SHOT_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
+
 class Shots : public Frame, public ::testing::WithParamInterface<SHOT_CASE> {};
 
 TEST_P(Shots, LightABarTwoPixelsWideAndFiveHigh)
@@ -467,6 +485,12 @@ struct DEBRIS_CASE {
    COLOUR colour;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DEBRIS_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
+
 class Debris : public Frame, public ::testing::WithParamInterface<DEBRIS_CASE> {};
 
 TEST_P(Debris, LightASquareThatShrinksAndGreensAsItFades)
@@ -499,6 +523,12 @@ struct PLAYER_CASE {
    float x, y;
    AREA shown;   // the part of the glyph's cell inside the window
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PLAYER_CASE &c, std::ostream *out)
+{
+   *out << c.name;
+}
 
 class Player : public Frame, public ::testing::WithParamInterface<PLAYER_CASE> {};
 
