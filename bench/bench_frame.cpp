@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/render.h"
+#include "clear_game.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -53,7 +54,7 @@ PAGES make_pages(void)
 // frame already drawn so that echo holds a whole field of rows.
 void set_busy_game(PAGES p)
 {
-   std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
+   clear_game_state();
    size_t length = std::strlen(TEXT);
    for (int r = 0; r < FIELD_ROWS; r++)
       for (int c = 0; c < FIELD_COLS - 1; c++)

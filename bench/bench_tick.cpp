@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/render.h"
+#include "clear_game.h"
 #include "shell/game_state.h"
 #include "shell/loop.h"
 
@@ -17,7 +18,7 @@ constexpr int TICKS_PER_FILL = 16;
 // A field of text to scroll, with no key held and no sound loaded.
 void reset_tick_state(void)
 {
-   std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
+   clear_game_state();
    game.player_x = 320;
    game.player_y = 460;
    for (int line = 0; line < MAX_LINES; line++)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "clear_game.h"
 #include "shell/game_state.h"
 
 static char scratch_path[64];
@@ -60,7 +61,5 @@ const char *write_input_file(const uint8_t *data, size_t size)
 
 void reset_game_state(void)
 {
-   // Every field before the atomic counter is plain data.
-   memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
-   game.ticks = 0;
+   clear_game_state();
 }

@@ -13,6 +13,7 @@ foreach(fuzzer fuzz_text fuzz_sounds fuzz_module)
   add_executable(${fuzzer}_corpus ${KX52_FUZZ_DIR}/${fuzzer}.cpp ${KX52_FUZZ_DIR}/support.cpp
                  ${KX52_FUZZ_DIR}/corpus_runner.cpp)
   target_link_libraries(${fuzzer}_corpus PRIVATE kx52core)
+  target_include_directories(${fuzzer}_corpus PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   kx52_warnings(${fuzzer}_corpus)
   set(inputs ${KX52_FUZZ_DIR}/corpus/${fuzzer})
   if(KX52_FUZZ_ASSET_${fuzzer} AND EXISTS ${KX52_FUZZ_ASSET_${fuzzer}})

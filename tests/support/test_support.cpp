@@ -2,6 +2,8 @@
 // stand-in for play_sample that records instead of playing.
 #include "test_support.h"
 
+#include "clear_game.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +44,7 @@ int play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 
 void reset_game()
 {
-   // Every field but the atomic counter is plain data.
-   std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
-   game.text_path = "kx52.cpp";
-   game.ticks = 0;
+   clear_game_state();
    played_samples.clear();
 }
 

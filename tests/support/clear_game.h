@@ -1,0 +1,20 @@
+// Puts the one game state back to its load-time zeroes, for the programs
+// that play many games in one process: tests, benchmarks and fuzzers.
+#ifndef KX52_CLEAR_GAME_H
+#define KX52_CLEAR_GAME_H
+
+#include <cstddef>
+#include <cstring>
+
+#include "shell/game_state.h"
+
+// Zeroes every field; text_path goes back to its default.
+inline void clear_game_state()
+{
+   // Every field before the atomic counter is plain data.
+   std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
+   game.text_path = "kx52.cpp";
+   game.ticks = 0;
+}
+
+#endif
