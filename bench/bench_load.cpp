@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "playfield/playfield.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

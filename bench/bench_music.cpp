@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sound/music.h"
 
 namespace {

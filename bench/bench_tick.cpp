@@ -6,7 +6,7 @@
 
 #include "render/render.h"
 #include "clear_game.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/loop.h"
 
 namespace {

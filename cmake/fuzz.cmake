@@ -1,7 +1,7 @@
 # libFuzzer targets (clang++ only): each fuzz/NAME.cpp with the fuzzers'
 # shared support, linked with the game library and libFuzzer's own main.
-#   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKX52_FUZZ=ON -DKX52_TESTS=OFF
-#   cmake --build build-fuzz --target fuzz_text fuzz_sounds fuzz_module
+#   cmake --preset fuzz
+#   cmake --build --preset fuzz
 # Fuzz into a scratch folder seeded from the corpus, then fold what it found
 # back into the corpus, keeping only inputs that reach new code:
 #   mkdir -p /tmp/text && cp fuzz/corpus/fuzz_text/* /tmp/text

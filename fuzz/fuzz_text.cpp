@@ -8,7 +8,7 @@
 
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/loop.h"
 #include "support.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "clear_game.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 static char scratch_path[64];
 

@@ -1,4 +1,4 @@
-# The committed music must be exactly what tools/make_music writes. This file
+# The committed music must be exactly what assets/generate/make_music writes. This file
 # registers that test when included, and is the test when run with -P.
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND ${MAKE_MUSIC} ${FRESH} RESULT_VARIABLE made)

@@ -1,5 +1,5 @@
 # assets/kx52.ico and the XPM array in src/render/icon.cpp must be what
-# tools/make_icon draws today: one picture for Windows and X11.
+# assets/generate/make_icon draws today: one picture for Windows and X11.
 add_test(NAME icon_matches_generator
   COMMAND make_icon --check ${CMAKE_SOURCE_DIR}/assets/kx52.ico
           ${CMAKE_SOURCE_DIR}/src/render/icon.cpp)

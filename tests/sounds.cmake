@@ -1,4 +1,4 @@
-# assets/sounds.dat must be exactly what tools/make_sounds writes: the
+# assets/sounds.dat must be exactly what assets/generate/make_sounds writes: the
 # generator runs into the build tree, then the two files are compared.
 set(KX52_GENERATED_SOUNDS ${CMAKE_CURRENT_BINARY_DIR}/sounds.generated.dat)
 

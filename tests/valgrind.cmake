@@ -1,11 +1,7 @@
 # The real game under valgrind's memcheck (tests/e2e/valgrind.sh). Not in
 # sanitizer builds: valgrind cannot run a sanitized program.
 if(NOT KX52_SANITIZE AND NOT KX52_FUZZ)
-  add_test(NAME e2e_valgrind COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/valgrind.sh)
-  set_tests_properties(e2e_valgrind PROPERTIES
-    LABELS e2e
-    TIMEOUT 600
-    ENVIRONMENT "KX52_RUN_DIR=${CMAKE_BINARY_DIR}/run;KX52_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  kx52_add_e2e_test(e2e_valgrind valgrind.sh 600)
 endif()
 
 # The sound and music corpora under memcheck: the sanitizers see nothing

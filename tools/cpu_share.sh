@@ -14,8 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd) || exit 1
 seconds=${2:-10}
 export KX52_RUN_DIR=$build/run
-source "$root/tools/e2e_lib.sh"
-source "$root/tools/e2e_sound.sh"
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
 
 TICKS_PER_SECOND=$(getconf CLK_TCK)
 

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m -- "${1:-$root/docs/screenshot.png}")
 text=${2:+$(realpath -- "$2")}
 export KX52_RUN_DIR=${KX52_RUN_DIR:-$root/build/run}
-source "$root/tools/e2e_lib.sh"
+source "$root/tests/e2e/lib/e2e.sh"
 
 e2e_start_xvfb
 dir=$(e2e_make_run_folder "$text") || exit 1

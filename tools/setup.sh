@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
 # need too), configures and builds it into build/. Installs nothing that is
-# already there; uses sudo when not run as root.
+# already there; uses sudo when not run as root, and when neither root nor
+# sudo is at hand prints the one command to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
-             imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind)
+             imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
+             clang-format)
 fi
 
 missing=()
@@ -17,13 +19,20 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "kx52: these Debian packages are missing; as root, run:" >&2
+      echo "  apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=sudo
+  fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-tests=OFF
-[ "${1:-}" = test ] && tests=ON
-cmake -S . -B build -DKX52_TESTS=$tests >/dev/null
-cmake --build build -j"$(nproc)"
+preset=default
+[ "${1:-}" = test ] && preset=test
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"

@@ -10,7 +10,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
 export KX52_RUN_DIR=${KX52_RUN_DIR:-$root/build/run}
-source "$root/tools/e2e_lib.sh"
+source "$root/tests/e2e/lib/e2e.sh"
 
 e2e_start_xvfb
 with=$(e2e_make_run_folder) || exit 1

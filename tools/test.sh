@@ -2,16 +2,30 @@
 # Sets up and builds the game with its tests, then runs every test: the
 # whole suite, the unit tests and fuzz corpora again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and the threaded tick counter under
-# ThreadSanitizer.
+# ThreadSanitizer. A test that skips (its tools missing) fails the run, so
+# nothing passes here by not running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh test
-(cd build && ctest --output-on-failure -j"$(nproc)" "$@")
 
-cmake -S . -B build-asan -DKX52_SANITIZE=address >/dev/null
-cmake --build build-asan -j"$(nproc)"
-(cd build-asan && ctest --output-on-failure -j"$(nproc)" -L unit)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Runs one ctest preset, keeping its output to look for skipped tests.
+run_tests() {
+  ctest --preset "$@" -j"$(nproc)" 2>&1 | tee -a "$log"
+  return "${PIPESTATUS[0]}"
+}
 
-cmake -S . -B build-tsan -DKX52_SANITIZE=thread >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target test_shell
-(cd build-tsan && ctest --output-on-failure -L tsan)
+run_tests test
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
+run_tests asan
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$(nproc)"
+run_tests tsan
+
+if grep -q '\*\*\*Skipped' "$log"; then
+  echo "Some tests were skipped (their tools are missing): the run fails." >&2
+  grep '\*\*\*Skipped' "$log" >&2
+  exit 1
+fi

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "action/action.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 constexpr double GRAVITY = 0.3;   // pixels per tick per tick
 constexpr double FADE = 0.93;     // brightness kept per tick

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "action/action.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sound/effects.h"
 
 // Moves the player with the arrows, Left first, and keeps it on the screen.

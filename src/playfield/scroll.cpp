@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "playfield/playfield.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sound/effects.h"
 
 // Only visible ASCII loses the game: not spaces, control bytes or 127 up.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "playfield/playfield.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Longest line kept; byte 79 of every line stays 0 as its terminator.
 constexpr int LINE_BYTES = FIELD_COLS - 1;

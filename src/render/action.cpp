@@ -1,7 +1,7 @@
 // The second half of a frame: the end message, shots, debris and player.
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // "You won!" in green or "GAME OVER" in red at the centre, never both.
 // The texts hold no conversion, so textout draws them as textprintf would,

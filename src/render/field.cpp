@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "render/render.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // A source rectangle of echo, stretched over the whole page.
 struct ECHO_LAYER {

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "playfield/playfield.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/loop.h"
 #include "sound/effects.h"
 #include "sound/music.h"

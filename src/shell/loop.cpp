@@ -2,7 +2,7 @@
 #include "action/action.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/loop.h"
 #include "sound/music.h"
 

@@ -1,7 +1,7 @@
 // Loading the effects and starting them with their volume, pan and pitch.
 #include <cstdlib>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sound/datafile_check.h"
 #include "sound/effects.h"
 

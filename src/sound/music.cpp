@@ -1,5 +1,5 @@
 // Loading, starting and feeding the background music.
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "sound/module_check.h"
 #include "sound/music.h"
 

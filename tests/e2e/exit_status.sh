@@ -2,7 +2,7 @@
 # How the real game ends, and with which status: Esc after the window opened,
 # a text file that cannot be opened, and no display at all. None may hang.
 set -u
-source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tools/e2e_lib.sh"
+source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
 # Checks the ended run: its status, and the lines it wrote (beyond the sound
 # library's own complaints); "-" for lines means any.

@@ -2,7 +2,7 @@
 # Plays the real game under Xvfb: held Space clears the text in the player's
 # column (shots climb the whole window), held Left moves the "@" away.
 set -u
-source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tools/e2e_lib.sh"
+source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
 # Line k is 79 copies of one letter, so every column holds the same glyphs
 # and the player's column can be weighed against its neighbours.

@@ -6,8 +6,8 @@
 # shows that the run does start effects.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
-source "$root/tools/e2e_lib.sh"
-source "$root/tools/e2e_sound.sh"
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
 
 e2e_start_xvfb
 [ -e "$KX52_RUN_DIR/sounds.dat" ] || e2e_die "no sounds.dat in $KX52_RUN_DIR: generate the asset and re-run cmake"

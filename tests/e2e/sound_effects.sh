@@ -5,8 +5,8 @@
 # win, so for five times or once the length of its sample.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
-source "$root/tools/e2e_lib.sh"
-source "$root/tools/e2e_sound.sh"
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
 
 # Seconds from launch to the tick of the end, at 60 ticks a second.
 END_TICK_SECONDS=8.13

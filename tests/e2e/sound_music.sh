@@ -6,8 +6,8 @@
 # with no message and a normal end.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
-source "$root/tools/e2e_lib.sh"
-source "$root/tools/e2e_sound.sh"
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
 
 # Deviation from silence (of 32768) that a window of music must exceed.
 MUSIC_FLOOR=64

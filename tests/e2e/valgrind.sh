@@ -6,10 +6,10 @@
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 root=$(cd "$root" && pwd)
-source "$root/tools/e2e_lib.sh"
-source "$root/tools/e2e_sound.sh"
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
 
-command -v valgrind >/dev/null || e2e_die "valgrind is not installed (Debian package valgrind)"
+e2e_require valgrind
 # Under valgrind start-up is tens of times slower than usual.
 WINDOW_WAIT=180
 EXIT_WAIT=120

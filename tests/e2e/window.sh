@@ -3,7 +3,7 @@
 # on the default text (the game's own source): bright green text, dim green
 # echo layers and the yellow "@" at its starting place.
 set -u
-source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tools/e2e_lib.sh"
+source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
 e2e_start_xvfb
 dir=$(e2e_make_run_folder) || exit 1

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // Zeroes every field; text_path goes back to its default.
 inline void clear_game_state()

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // One call of play_sample, as the game made it.
 struct PLAYED_SAMPLE {

@@ -1,4 +1,4 @@
-# Sound capture for the end-to-end tests, sourced after tools/e2e_lib.sh.
+# Sound capture for the end-to-end tests, sourced after tests/e2e/lib/e2e.sh.
 #
 # The game is run with a private HOME whose .asoundrc makes ALSA's default
 # device a "file" plugin over "null": everything Allegro mixes is written,
@@ -36,7 +36,7 @@ E2E_SOUND_SOX=(-t raw -e unsigned -b 16 -L -r "$E2E_SOUND_RATE" -c "$E2E_SOUND_C
 
 # Makes a fresh private HOME for one captured run; sets E2E_SOUND_HOME and E2E_SOUND_FILE.
 e2e_sound_prepare() {
-  command -v sox >/dev/null || e2e_die "sox is not installed (Debian package sox)"
+  e2e_require sox
   E2E_SOUND_HOME=$(mktemp -d "$E2E_TMP/sound-home.XXXXXX") || e2e_die "mktemp"
   E2E_SOUND_FILE="$E2E_SOUND_HOME/capture.raw"
   cat >"$E2E_SOUND_HOME/.asoundrc" <<EOF

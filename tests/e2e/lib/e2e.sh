@@ -99,35 +99,29 @@ e2e_wait_for() {
   done
 }
 
-# Starts a private Xvfb on a free display, waits until it answers, exports DISPLAY.
-e2e_start_xvfb() {
-  local n log
-  command -v Xvfb >/dev/null || e2e_die "Xvfb is not installed (Debian package xvfb)"
-  n=$((100 + RANDOM % 800))
-  for _ in $(seq 30); do
-    n=$((n + 1 + RANDOM % 7))
-    [ "$n" -lt 1000 ] || n=$((100 + RANDOM % 100))
-    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
-      continue
+# Ends the test as skipped (status 77, ctest's SKIP_RETURN_CODE) when a program it needs is missing.
+e2e_require() {
+  local program
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null; then
+      echo "SKIP: $program is not installed"
+      exit 77
     fi
-    log="$E2E_TMP/xvfb-$n.log"
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
-    E2E_XVFB_PID=$!
-    # Another Xvfb may have taken the display meanwhile: ours then dies.
-    if e2e_wait_for 10 _e2e_xvfb_ready "$n" && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-      export DISPLAY=":$n"
-      return 0
-    fi
-    _e2e_stop_pid "$E2E_XVFB_PID"
-    E2E_XVFB_PID=""
   done
-  e2e_die "no Xvfb could be started (last log: $(tail -n 3 "$log" 2>/dev/null))"
 }
 
-# True once our Xvfb answers on display N, or has died (display taken).
-_e2e_xvfb_ready() {
-  kill -0 "$E2E_XVFB_PID" 2>/dev/null || return 0   # dead: stop waiting; the caller looks again
-  DISPLAY=":$1" e2e_x xdpyinfo >/dev/null 2>&1
+# Starts a private Xvfb on a display it picks itself (-displayfd), waits until it answers, exports DISPLAY.
+e2e_start_xvfb() {
+  local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
+  e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
+  mkfifo "$fifo" || e2e_die "mkfifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  E2E_XVFB_PID=$!
+  # Xvfb writes its display number once it is ready to take clients.
+  read -r -t 20 n <"$fifo" || true
+  [ -n "$n" ] || e2e_die "no Xvfb could be started (log: $(tail -n 3 "$log" 2>/dev/null))"
+  export DISPLAY=":$n"
+  e2e_wait_for 10 e2e_x xdpyinfo || e2e_die "Xvfb on :$n does not answer"
 }
 
 # Makes a temporary run folder with the game, its data files and a text (default kx52.cpp); echoes its path.

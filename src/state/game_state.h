@@ -39,7 +39,7 @@ struct GAME_STATE {
    const char *text_path = "kx52.cpp";                  // level text file; main: argv[1]
    unsigned char text_lines[MAX_LINES][FIELD_COLS];     // line k of the file; load_text
    int lines_left;                                      // lines not yet fed; load_text, scroll_field
-   unsigned char field[FIELD_ROWS][FIELD_COLS];         // the cells, row 0 on top; scroll, hits, draw (byte 79)
+   unsigned char field[FIELD_ROWS][FIELD_COLS];         // cells, row 0 on top; scroll, hits, draw
    int blank_rows;                                      // blank rows fed after the text; scroll_field
    int game_over;                                       // 0 while not lost; scroll_field
    int win_sound_played;                                // 1 once the win sound started; update_game_end

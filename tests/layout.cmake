@@ -1,0 +1,38 @@
+# The house's shape, checked on every run. This file registers the tests
+# when included, and is the layering check when run with -P.
+#
+# Layering: a folder of src/ may include its own headers and those of the
+# folders below it, never one above. From the bottom: state (the one record
+# of game state), sound (the effects the rules start), playfield, action,
+# render, and shell (main, the loop, the tick) on top.
+set(KX52_LAYERS state sound playfield action render shell)
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(GLOB sources ${SOURCE_DIR}/src/*/*.h ${SOURCE_DIR}/src/*/*.cpp)
+  set(wrong "")
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    get_filename_component(folder ${folder} NAME)
+    list(FIND KX52_LAYERS ${folder} own)
+    if(own EQUAL -1)
+      string(APPEND wrong "\n  ${source}: src/${folder} is in no layer")
+      continue()
+    endif()
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      list(FIND KX52_LAYERS ${target} other)
+      if(other GREATER own)
+        string(APPEND wrong "\n  ${source}: ${line} runs up from ${folder} to ${target}")
+      endif()
+    endforeach()
+  endforeach()
+  if(wrong)
+    message(FATAL_ERROR "includes against the layering:${wrong}")
+  endif()
+  return()
+endif()
+
+add_test(NAME source_layering
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
+set_tests_properties(source_layering PROPERTIES LABELS unit)
