@@ -36,3 +36,15 @@ endif()
 add_test(NAME source_layering
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
 set_tests_properties(source_layering PROPERTIES LABELS unit)
+
+# The sources keep the style of .clang-format; a machine without
+# clang-format skips the test, which tools/test.sh counts as a failure.
+find_program(KX52_CLANG_FORMAT clang-format)
+file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+if(KX52_CLANG_FORMAT)
+  add_test(NAME source_format COMMAND ${KX52_CLANG_FORMAT} --dry-run --Werror ${KX52_FORMATTED})
+else()
+  add_test(NAME source_format COMMAND sh -c "echo 'SKIP: clang-format is not installed'; exit 77")
+  set_tests_properties(source_format PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+set_tests_properties(source_format PROPERTIES LABELS unit)

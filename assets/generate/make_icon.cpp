@@ -103,7 +103,8 @@ static std::string xpm_text(BITMAP *icon)
       rows += y < ICON_SIZE - 1 ? "\",\n" : "\"\n";
    }
    char line[64];
-   std::string text = "static const char *kx52_icon_xpm[] = {\n";
+   // clang-format would pack the rows into columns; one row a line shows the picture.
+   std::string text = "// clang-format off\nstatic const char *kx52_icon_xpm[] = {\n";
    snprintf(line, sizeof line, "   \"%d %d %d 1\",\n", ICON_SIZE, ICON_SIZE, (int)colours.size());
    text += line;
    for (size_t k = 0; k < colours.size(); k++) {
@@ -111,7 +112,7 @@ static std::string xpm_text(BITMAP *icon)
                getg32(colours[k]), getb32(colours[k]));
       text += line;
    }
-   return text + rows + "};\n";
+   return text + rows + "};\n// clang-format on\n";
 }
 
 static bool write_file(const char *path, const std::string &bytes)

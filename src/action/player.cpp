@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "action/action.h"
-#include "state/game_state.h"
 #include "sound/effects.h"
+#include "state/game_state.h"
 
 // Moves the player with the arrows, Left first, and keeps it on the screen.
 void move_player(void)

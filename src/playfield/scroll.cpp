@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "playfield/playfield.h"
-#include "state/game_state.h"
 #include "sound/effects.h"
+#include "state/game_state.h"
 
 // Only visible ASCII loses the game: not spaces, control bytes or 127 up.
 static bool is_printable(unsigned char c)
@@ -37,8 +37,7 @@ static void feed_row(void)
    if (game.lines_left > 0) {
       game.lines_left--;
       memcpy(game.field[0], game.text_lines[game.lines_left], FIELD_COLS);
-   }
-   else {
+   } else {
       memset(game.field[0], 0, FIELD_COLS);
       game.blank_rows++;
    }

@@ -21,8 +21,8 @@ constexpr ECHO_LAYER ECHO_LAYERS[] = {
 static void draw_echo_layers(void)
 {
    for (const ECHO_LAYER &layer : ECHO_LAYERS)
-      masked_stretch_blit(game.echo, game.back_page, layer.x, layer.y, layer.w, layer.h,
-                          0, 0, WINDOW_W, WINDOW_H);
+      masked_stretch_blit(game.echo, game.back_page, layer.x, layer.y, layer.w, layer.h, 0, 0,
+                          WINDOW_W, WINDOW_H);
 }
 
 // Draws every row in bright green on the page, and again in a dim random

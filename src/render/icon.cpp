@@ -1,6 +1,6 @@
 // The window's icon under X11: the player's yellow "@" firing at green text,
-// 16 by 16, the same picture as assets/kx52.ico. assets/generate/make_icon draws it and
-// writes both; paste its array here whenever the picture changes.
+// 16 by 16, the same picture as assets/kx52.ico. assets/generate/make_icon
+// draws it and writes both; paste its array here whenever the picture changes.
 #include <allegro.h>
 
 #if defined ALLEGRO_WITH_XWINDOWS && defined ALLEGRO_USE_CONSTRUCTOR
@@ -9,6 +9,7 @@
 // points to; by default its own 48 by 48 icon.
 extern "C" void *allegro_icon;
 
+// clang-format off
 static const char *kx52_icon_xpm[] = {
    "16 16 3 1",
    "  c #000000",
@@ -31,6 +32,7 @@ static const char *kx52_icon_xpm[] = {
    "    @@          ",
    "     @@@@@      "
 };
+// clang-format on
 
 // Runs before main, so the picture is in place before the window opens.
 CONSTRUCTOR_FUNCTION(static void set_window_icon(void));

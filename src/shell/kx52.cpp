@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "playfield/playfield.h"
-#include "state/game_state.h"
 #include "shell/loop.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "state/game_state.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
 // stderr, status 1. With no display Allegro gives no reason of its own.

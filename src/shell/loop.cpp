@@ -1,10 +1,10 @@
 // The main loop and the logic tick.
+#include "shell/loop.h"
 #include "action/action.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "state/game_state.h"
-#include "shell/loop.h"
 #include "sound/music.h"
+#include "state/game_state.h"
 
 // Counts one logic tick; runs in the timer's own thread.
 void timer_tick(void)

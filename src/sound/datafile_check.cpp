@@ -62,10 +62,9 @@ static int skip_bytes(DAT_READER *r, long end, uint32_t n)
 // plain block of bytes.
 static int is_unwalked_type(uint32_t type)
 {
-   return type == (uint32_t)DAT_FONT || type == (uint32_t)DAT_MIDI
-          || type == (uint32_t)DAT_BITMAP || type == (uint32_t)DAT_RLE_SPRITE
-          || type == (uint32_t)DAT_C_SPRITE || type == (uint32_t)DAT_XC_SPRITE
-          || type == (uint32_t)DAT_END;
+   return type == (uint32_t)DAT_FONT || type == (uint32_t)DAT_MIDI || type == (uint32_t)DAT_BITMAP
+          || type == (uint32_t)DAT_RLE_SPRITE || type == (uint32_t)DAT_C_SPRITE
+          || type == (uint32_t)DAT_XC_SPRITE || type == (uint32_t)DAT_END;
 }
 
 // Skips the properties in front of an object and reads the object's type.

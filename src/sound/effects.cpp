@@ -1,9 +1,9 @@
 // Loading the effects and starting them with their volume, pan and pitch.
 #include <cstdlib>
 
-#include "state/game_state.h"
 #include "sound/datafile_check.h"
 #include "sound/effects.h"
+#include "state/game_state.h"
 
 // Whether objects 0 to 3 of a loaded datafile are all samples.
 static bool has_effect_samples(const DATAFILE *data)

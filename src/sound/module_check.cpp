@@ -7,7 +7,7 @@
 
 static constexpr int MOD_HEADER_SIZE = 1084;
 static constexpr int MOD_SAMPLE_SLOTS = 31;
-static constexpr int MOD_SLOTS_AT = 20;          // after the title
+static constexpr int MOD_SLOTS_AT = 20;   // after the title
 static constexpr int MOD_SLOT_SIZE = 30;
 static constexpr int MOD_SONG_LENGTH_AT = 950;   // order count, then restart
 static constexpr int MOD_ORDERS_AT = 952;

@@ -1,12 +1,12 @@
 // Loading, starting and feeding the background music.
-#include "state/game_state.h"
-#include "sound/module_check.h"
 #include "sound/music.h"
+#include "sound/module_check.h"
+#include "state/game_state.h"
 
-constexpr int MUSIC_CHANNELS = 1;        // rendered in mono
+constexpr int MUSIC_CHANNELS = 1;   // rendered in mono
 constexpr float MUSIC_VOLUME = 1.0f;
-constexpr long MUSIC_BUFFER = 4096;      // samples rendered per refill
-constexpr int MUSIC_RATE = 22050;        // samples per second
+constexpr long MUSIC_BUFFER = 4096;   // samples rendered per refill
+constexpr int MUSIC_RATE = 22050;     // samples per second
 
 // Lets DUMB open files by name through Allegro's packfile routines.
 void register_music_files(void)
@@ -26,8 +26,8 @@ void start_music(void)
    if (!game.music)
       return;
    dumb_it_do_initial_runthrough(game.music);
-   game.music_player = al_start_duh(game.music, MUSIC_CHANNELS, 0, MUSIC_VOLUME,
-                                    MUSIC_BUFFER, MUSIC_RATE);
+   game.music_player =
+      al_start_duh(game.music, MUSIC_CHANNELS, 0, MUSIC_VOLUME, MUSIC_BUFFER, MUSIC_RATE);
 }
 
 // Hands the music stream its next buffer when it asks for one.

@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include <allegro.h>
 #include <aldumb.h>
+#include <allegro.h>
 
 constexpr int FIELD_COLS = 80;     // columns of the field, bytes per text line
 constexpr int FIELD_ROWS = 60;     // rows of the field
@@ -36,22 +36,22 @@ struct DEBRIS {
 
 struct GAME_STATE {
    // Playfield: text loading (load_text) and the scroll step (scroll_field).
-   const char *text_path = "kx52.cpp";                  // level text file; main: argv[1]
-   unsigned char text_lines[MAX_LINES][FIELD_COLS];     // line k of the file; load_text
-   int lines_left;                                      // lines not yet fed; load_text, scroll_field
-   unsigned char field[FIELD_ROWS][FIELD_COLS];         // cells, row 0 on top; scroll, hits, draw
-   int blank_rows;                                      // blank rows fed after the text; scroll_field
-   int game_over;                                       // 0 while not lost; scroll_field
-   int win_sound_played;                                // 1 once the win sound started; update_game_end
-   int frame_count;                                     // logic ticks run; update_game
+   const char *text_path = "kx52.cpp";                // level text file; main: argv[1]
+   unsigned char text_lines[MAX_LINES][FIELD_COLS];   // line k of the file; load_text
+   int lines_left;                                    // lines not yet fed; load_text, scroll_field
+   unsigned char field[FIELD_ROWS][FIELD_COLS];       // cells, row 0 on top; scroll, hits, draw
+   int blank_rows;                                    // blank rows fed after the text; scroll_field
+   int game_over;                                     // 0 while not lost; scroll_field
+   int win_sound_played;   // 1 once the win sound started; update_game_end
+   int frame_count;        // logic ticks run; update_game
 
    // Action: player, shots and debris.
-   float player_x;                // pixels, 0 to WINDOW_W; main, move_player
-   float player_y;                // pixels, fixed after start-up; main
-   SHOT shots[MAX_SHOTS];         // the shot ring; fire_shot, move_shots
-   int next_shot;                 // slot of the next shot, 0 to 1023; fire_shot
-   DEBRIS debris[MAX_DEBRIS];     // the debris ring; spawn_debris, update_debris
-   int next_debris;               // slot of the next particle, 0 to 1023; spawn_debris
+   float player_x;              // pixels, 0 to WINDOW_W; main, move_player
+   float player_y;              // pixels, fixed after start-up; main
+   SHOT shots[MAX_SHOTS];       // the shot ring; fire_shot, move_shots
+   int next_shot;               // slot of the next shot, 0 to 1023; fire_shot
+   DEBRIS debris[MAX_DEBRIS];   // the debris ring; spawn_debris, update_debris
+   int next_debris;             // slot of the next particle, 0 to 1023; spawn_debris
 
    // Library handles, made at start-up by main and never released.
    BITMAP *page_a;                // first video page
@@ -63,7 +63,7 @@ struct GAME_STATE {
    AL_DUH_PLAYER *music_player;   // the music's playback, or NULL; start_music
 
    // The only field shared between threads: timer_tick adds, the loop takes.
-   std::atomic<int> ticks;        // logic ticks counted and not yet run
+   std::atomic<int> ticks;   // logic ticks counted and not yet run
 };
 
 extern GAME_STATE game;
