@@ -40,7 +40,7 @@ start_game_with_sound() {
   export HOME=$saved_home
   E2E_WID=""
   e2e_wait_for "$WINDOW_WAIT" e2e_window_or_end
-  [ -n "$E2E_WID" ] || e2e_die "no game window within $WINDOW_WAIT s; valgrind said: $(tail -n 20 "$log")"
+  [ -n "$E2E_WID" ] || e2e_die "no game window within $WINDOW_WAIT s; the game said: $(e2e_game_messages | head -c 500); valgrind said: $(tail -n 20 "$log")"
   export E2E_WID
 }
 
