@@ -12,27 +12,12 @@
 #include "shell/loop.h"
 #include "test_support.h"
 
-// A sanitizer brings its own allocator, which these counters would replace.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KX52_OWN_ALLOCATOR 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-   __has_feature(memory_sanitizer)
-#define KX52_OWN_ALLOCATOR 0
-#endif
-#endif
-#ifndef KX52_OWN_ALLOCATOR
-#define KX52_OWN_ALLOCATOR 1
-#endif
-
 // What the program is doing: allocations are counted apart for the ticks
 // and the frames of the window, and not at all outside it.
 enum WINDOW_PART { OUTSIDE, IN_TICKS, IN_FRAMES };
 
 static std::atomic<int> counting(OUTSIDE);
 static std::atomic<long> allocations[3];
-
-#if KX52_OWN_ALLOCATOR
 
 // Counts one allocation in the part of the window that is running.
 static void count_allocation(void)
@@ -133,8 +118,6 @@ void operator delete[](void *block, size_t) noexcept
    __libc_free(block);
 }
 
-#endif
-
 namespace {
 
 // Rows of letters, digits and control and high bytes; the lines fed first
@@ -168,8 +151,6 @@ void run_turn(int ticks, bool counted)
 
 TEST(NoAlloc, TicksAndFramesAllocateNothing)
 {
-   if (!KX52_OWN_ALLOCATOR)
-      GTEST_SKIP() << "a sanitizer owns the allocator";
    reset_game();
    install_fake_sounds();
    create_test_bitmaps();
