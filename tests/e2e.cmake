@@ -3,3 +3,5 @@
 foreach(e2e_test exit_status window play)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 120)
 endforeach()
+# The installed game and the Debian package, run from an empty folder.
+kx52_add_e2e_test(e2e_install install.sh 400)
