@@ -16,13 +16,14 @@ namespace fs = std::filesystem;
 // The executable's own folder, or an empty path when the system cannot say.
 static fs::path executable_folder(void)
 {
-   std::error_code error;
 #ifdef _WIN32
-   char *exe = NULL;
-   if (_get_pgmptr(&exe) != 0 || !exe || !exe[0])
+   // The C runtime's full path of the running program.
+   const char *exe = _pgmptr;
+   if (!exe || !exe[0])
       return fs::path();
    fs::path path(exe);
 #else
+   std::error_code error;
    fs::path path = fs::read_symlink("/proc/self/exe", error);
    if (error)
       return fs::path();
