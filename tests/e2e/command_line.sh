@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The command line, case by case: --help, -h and --version answer on stdout
 # with status 0 before any window or sound device is opened (their sound
-# capture must stay unwritten, and they answer with no display too); a text file that
-# cannot be opened ends with status 255 and one line naming it and the
-# reason; a file named like an option plays when given as a path.
+# capture must stay unwritten, and they answer with no display too); a text
+# file that cannot be opened, the default one included, ends with status
+# 255 and one line naming it and the reason; a file named like an option
+# plays when given as a path.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -68,6 +69,16 @@ while IFS='|' read -r argument want_status want_out want_err sound; do
   e2e_check "$argument: stdout as expected" output_is "$E2E_GAME_OUT" "$want_out"
   e2e_check "$argument: stderr as expected" output_is "$E2E_GAME_ERR" "$want_err"
 done <<<"$CASES"
+
+# No argument, and no kx52.cpp in any data folder: the default text is
+# named like any other.
+mv kx52.cpp kx52.cpp.away
+e2e_launch_game
+status=$(e2e_wait_exit 10)
+e2e_check "no default text anywhere: status 255 (got $status)" [ "$status" = 255 ]
+e2e_check "no default text anywhere: one line names it" output_is "$E2E_GAME_ERR" \
+  "^kx52: cannot open text file 'kx52.cpp': No such file or directory$"
+mv kx52.cpp.away kx52.cpp
 
 # With no display at all the answers come just the same.
 for argument in --help --version; do
