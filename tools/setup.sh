@@ -10,7 +10,8 @@ packages=(g++ cmake make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
-             clang-format)
+             clang-format desktop-file-utils appstream man-db groff-base lintian
+             dpkg-dev file)
 fi
 
 missing=()

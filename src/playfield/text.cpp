@@ -1,4 +1,5 @@
 // Reading the level text into the line table.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,14 @@ static void skip_rest_of_line(FILE *file)
 }
 
 // Reads the file at text_path into text_lines and empties the field; a file
-// that cannot be opened ends the program with status -1.
+// that cannot be opened ends the program with status -1 and one line saying why.
 void load_text(void)
 {
    FILE *file = fopen(game.text_path, "r");
-   if (!file)
+   if (!file) {
+      fprintf(stderr, "kx52: cannot open text file '%s': %s\n", game.text_path, strerror(errno));
       exit(-1);
+   }
 
    memset(game.text_lines, 0, sizeof game.text_lines);
    memset(game.field, 0, sizeof game.field);

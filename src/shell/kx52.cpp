@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "playfield/playfield.h"
+#include "shell/command_line.h"
+#include "shell/data_files.h"
 #include "shell/loop.h"
+#include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
@@ -39,6 +42,7 @@ static bool create_pages(void)
 // room for two before giving up.
 static bool open_window(int *status)
 {
+   name_window();
    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0) {
       *status = fail_start("set_gfx_mode");
       return false;
@@ -67,8 +71,10 @@ static bool create_echo(void)
 
 int main(int argc, char *argv[])
 {
-   if (argc > 1)
-      game.text_path = argv[1];
+   find_data_files();
+   int status = 0;
+   if (!read_command_line(argc, argv, &status))
+      return status;
    if (allegro_init() != 0)
       return fail_start("allegro_init");
    register_music_files();
@@ -78,7 +84,6 @@ int main(int argc, char *argv[])
    srand(time(NULL));
    set_color_depth(32);
 
-   int status = 0;
    if (!open_window(&status))
       return status;
    if (!create_echo()) {

@@ -20,9 +20,9 @@ void load_sounds(void)
 {
    // Allegro's loader crashes on some broken files: it only sees ours once
    // our own walk of the structure has passed.
-   if (!check_sound_datafile(SOUNDS_FILE))
+   if (!check_sound_datafile(game.sounds_path))
       return;
-   DATAFILE *data = load_datafile(SOUNDS_FILE);
+   DATAFILE *data = load_datafile(game.sounds_path);
    if (data && has_effect_samples(data))
       game.sounds = data;
    else if (data)

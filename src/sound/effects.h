@@ -9,8 +9,6 @@ constexpr int SFX_HIT = 2;
 constexpr int SFX_SHOT = 3;
 constexpr int SFX_COUNT = 4;
 
-constexpr const char *SOUNDS_FILE = "sounds.dat";
-
 void load_sounds(void);
 void play_effect(int effect, int volume, int pan, int frequency);
 void play_win_sound(void);

@@ -20,9 +20,9 @@ void start_music(void)
 {
    // DUMB's reader crashes on some broken modules: it only sees ours once
    // our own look at the header has passed.
-   if (!check_module_file(MUSIC_FILE))
+   if (!check_module_file(game.music_path))
       return;
-   game.music = dumb_load_mod(MUSIC_FILE);
+   game.music = dumb_load_mod(game.music_path);
    if (!game.music)
       return;
    dumb_it_do_initial_runthrough(game.music);

@@ -36,7 +36,7 @@ struct DEBRIS {
 
 struct GAME_STATE {
    // Playfield: text loading (load_text) and the scroll step (scroll_field).
-   const char *text_path = "kx52.cpp";                // level text file; main: argv[1]
+   const char *text_path = "kx52.cpp";                // level text file; find_data_files, argv[1]
    unsigned char text_lines[MAX_LINES][FIELD_COLS];   // line k of the file; load_text
    int lines_left;                                    // lines not yet fed; load_text, scroll_field
    unsigned char field[FIELD_ROWS][FIELD_COLS];       // cells, row 0 on top; scroll, hits, draw
@@ -52,6 +52,11 @@ struct GAME_STATE {
    int next_shot;               // slot of the next shot, 0 to 1023; fire_shot
    DEBRIS debris[MAX_DEBRIS];   // the debris ring; spawn_debris, update_debris
    int next_debris;             // slot of the next particle, 0 to 1023; spawn_debris
+
+   // Data files, looked up once at start-up by find_data_files; the loaders
+   // open these paths.
+   const char *sounds_path = "sounds.dat";     // the sound effects
+   const char *music_path = "tapeswirl.mod";   // the music module
 
    // Library handles, made at start-up by main and never released.
    BITMAP *page_a;                // first video page

@@ -33,9 +33,10 @@ e2e_keydown Escape
 check_ending "Esc" 0 0
 e2e_keyup Escape
 
-# A missing text file: status -1 (255), no message box, nothing written.
+# A missing text file: status -1 (255), no message box, one line saying so
+# (its wording is checked in command_line.sh).
 e2e_launch_game /nonexistent/level.txt
-check_ending "missing text file" 255 0
+check_ending "missing text file" 255 1
 e2e_check "missing text file: no window is left on the display" [ "$(top_level_windows)" = 0 ]
 
 # No display: one line on stderr telling what failed, status 1, no signal.

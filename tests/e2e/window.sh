@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The game's window under Xvfb: its size, and what a frame shows after 1.5 s
+# The game's window under Xvfb: its size, its name and class (what a dock
+# matches with kx52.desktop), and what a frame shows after 1.5 s
 # on the default text (the game's own source): bright green text, dim green
 # echo layers and the yellow "@" at its starting place.
 set -u
@@ -15,6 +16,12 @@ echo "window $E2E_WID: ${width:-?} by ${height:-?}"
 e2e_check "the window is 640 by 480" [ "${width:-0}x${height:-0}" = 640x480 ]
 geometry=$(e2e_x xdotool getwindowgeometry "$E2E_WID" | sed -n 's/.*Geometry: *//p')
 e2e_check "xdotool agrees on the size ($geometry)" [ "$geometry" = 640x480 ]
+e2e_require xprop
+class=$(e2e_x xprop -id "$E2E_WID" WM_CLASS)
+title=$(e2e_x xprop -id "$E2E_WID" WM_NAME)
+echo "$class; $title"
+e2e_check "the window's class is \"kx52\", \"kx52\"" [ "$class" = 'WM_CLASS(STRING) = "kx52", "kx52"' ]
+e2e_check "the window's title is \"kx52\"" [ "$title" = 'WM_NAME(STRING) = "kx52"' ]
 
 sleep 1.5
 shot="$E2E_TMP/frame.png"

@@ -8,12 +8,15 @@
 
 #include "state/game_state.h"
 
-// Zeroes every field; text_path goes back to its default.
+// Zeroes every field; the data file paths go back to their defaults.
 inline void clear_game_state()
 {
    // Every field before the atomic counter is plain data.
    std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
-   game.text_path = "kx52.cpp";
+   static const GAME_STATE defaults{};
+   game.text_path = defaults.text_path;
+   game.sounds_path = defaults.sounds_path;
+   game.music_path = defaults.music_path;
    game.ticks = 0;
 }
 

@@ -116,11 +116,14 @@ TEST(LoadText, AReadErrorEndsTheText)
    EXPECT_EQ(game.lines_left, 0);
 }
 
-TEST(LoadTextDeathTest, MissingFileEndsWithStatusMinusOne)
+// The status stays -1 for scripts; one line on stderr says what and why.
+TEST(LoadTextDeathTest, MissingFileEndsWithStatusMinusOneAndTheReason)
 {
    reset_game();
    game.text_path = "/nonexistent/kx52-level.txt";
-   EXPECT_EXIT(load_text(), ::testing::ExitedWithCode(255), "^$");
+   EXPECT_EXIT(load_text(), ::testing::ExitedWithCode(255),
+               "^kx52: cannot open text file '/nonexistent/kx52-level.txt': "
+               "No such file or directory\n$");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ e2e_make_run_folder() {
   echo "$dir"
 }
 
-# Starts ./kx52 ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# Starts the game ($E2E_GAME, default ./kx52) with ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
 e2e_launch_game() {
   local files
   files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
@@ -152,7 +152,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    ./kx52 "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    "${E2E_GAME:-./kx52}" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"

@@ -1,0 +1,33 @@
+# The files a desktop and a distribution read: the menu entry, the AppStream
+# metadata, the manual page, and the installed icons as an independent PNG
+# reader sees them. A missing checker skips its test, which tools/test.sh
+# counts as a failure.
+
+# Registers NAME as COMMAND..., skipped when PROGRAM is not installed.
+function(kx52_add_dist_test name program)
+  find_program(KX52_PROGRAM_${name} ${program})
+  if(KX52_PROGRAM_${name})
+    add_test(NAME ${name} COMMAND ${ARGN})
+  else()
+    add_test(NAME ${name} COMMAND sh -c "echo 'SKIP: ${program} is not installed'; exit 77")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS unit)
+endfunction()
+
+kx52_add_dist_test(dist_desktop_file desktop-file-validate
+  desktop-file-validate ${CMAKE_SOURCE_DIR}/dist/kx52.desktop)
+
+# The id is the game's name, as its desktop file and binary are: the game
+# has no domain of its own to make a reverse-DNS id of, so that one hint
+# is kept as information; anything else fails.
+kx52_add_dist_test(dist_metainfo appstreamcli
+  appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info
+  ${CMAKE_SOURCE_DIR}/dist/kx52.metainfo.xml)
+
+kx52_add_dist_test(dist_man_page man
+  bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/man_page.sh ${CMAKE_SOURCE_DIR}/dist/kx52.6)
+
+kx52_add_dist_test(dist_icons compare
+  bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/icons.sh ${CMAKE_SOURCE_DIR}/assets/icons
+  ${CMAKE_SOURCE_DIR}/assets/kx52.ico)
