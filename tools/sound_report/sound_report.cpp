@@ -1,5 +1,7 @@
-// sound_report SOUNDS_DAT MODULE: measures the game's sound as a player
-// hears it and prints one "name value" line per figure (docs/sound.md).
+// sound_report SOUNDS_DAT MODULE [WAV_FOLDER]: measures the game's sound as
+// a player hears it and prints one "name value" line per figure
+// (docs/sound.md); with a folder, also writes what it measured there as
+// WAV files to listen to or to look at.
 //
 // The module is played through DUMB's Allegro player and the effects with
 // play_sample, with the game's settings, and Allegro's own mixer mixes them
@@ -8,7 +10,9 @@
 #include <allegro.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "loudness.h"
@@ -24,6 +28,7 @@ static const int CENTRE = 128;
 
 static DATAFILE *sounds;
 static DUH *music;
+static const char *wav_folder;
 
 // One play_sample call, at a frame of the mix.
 struct EVENT {
@@ -78,6 +83,28 @@ static long played_frames(int effect, int frequency)
    return long(double(s->len) * MIX_RATE * 1000.0 / (double(s->freq) * frequency));
 }
 
+// Writes s as WAV_FOLDER/NAME.wav, 16-bit stereo, when a folder was given.
+static void keep(const char *name, const STEREO &s)
+{
+   if (!wav_folder)
+      return;
+   std::string path = std::string(wav_folder) + "/" + name + ".wav";
+   FILE *f = std::fopen(path.c_str(), "wb");
+   if (!f)
+      return;
+   auto put = [f](uint32_t v, int bytes) {
+      for (int k = 0; k < bytes; k++)
+         std::fputc(int(v >> (8 * k)) & 0xFF, f);
+   };
+   uint32_t data = uint32_t(s.size() * 2);
+   std::fputs("RIFF", f), put(36 + data, 4), std::fputs("WAVEfmt ", f);
+   put(16, 4), put(1, 2), put(2, 2), put(MIX_RATE, 4), put(MIX_RATE * 4, 4), put(4, 2), put(16, 2);
+   std::fputs("data", f), put(data, 4);
+   for (short v : s)
+      put(uint16_t(v), 2);
+   std::fclose(f);
+}
+
 static void print(const char *name, double value)
 {
    std::printf("%s %.1f\n", name, value);
@@ -125,6 +152,7 @@ static double report_music(const MUSIC_FORM &form)
 {
    double song = form.orders * form.order_seconds;
    STEREO m = mix(song + 10, true, {});
+   keep("music", m);
    double level = gated_loudness(m, {0, at(song)});
    std::printf("music_signature %s\nmusic_tempo_changes %d\n", form.signature.c_str(), form.tempo_changes);
    print("music_intro_seconds", form.restart * form.order_seconds);
@@ -168,10 +196,11 @@ static std::vector<EVENT> space_held(double seconds)
 }
 
 // Loudness of events played alone over `frames` from their start.
-static double alone(const std::vector<EVENT> &events, long frames)
+static double alone(const char *name, const std::vector<EVENT> &events, long frames)
 {
    long start = events.front().frame;
    STEREO s = mix(double(start + frames) / MIX_RATE + 0.1, false, events);
+   keep(name, s);
    return loudness(s, {start, start + frames});
 }
 
@@ -182,19 +211,20 @@ static void report_mix(const MUSIC_FORM &form, double music_level)
    std::vector<EVENT> script = space_held(song);
    STEREO effects = mix(song, false, script);
    STEREO both = mix(song, true, script);
+   keep("space_held", both);
    print("mix_effects_vs_music_db", gated_loudness(effects, {0, at(song)}) - music_level);
    print("mix_gain_over_music_db", gated_loudness(both, {0, at(song)}) - music_level);
    print("mix_peak_dbfs", peak_db(both, {0, long(both.size() / 2)}));
    print("mix_clipped_samples", clipped_samples(both));
    const long START = MIX_RATE / 10;
-   print("shot_vs_music_db", alone({{START, SHOT, 29, CENTRE, 1000}}, played_frames(SHOT, 1000)) - music_level);
+   print("shot_vs_music_db", alone("shot", {{START, SHOT, 29, CENTRE, 1000}}, played_frames(SHOT, 1000)) - music_level);
    std::vector<EVENT> burst;
    draw_state = 1;
    for (int k = 0; k < HITS_PER_HIT; k++)
       burst.push_back(varied(START, HIT));
-   print("hit_burst_vs_music_db", alone(burst, played_frames(HIT, 1000)) - music_level);
-   double win = alone({{START, WIN, 255, CENTRE, 1000}}, played_frames(WIN, 1000));
-   double loss = alone({{START, LOSS, 255, CENTRE, 200}}, played_frames(LOSS, 200));
+   print("hit_burst_vs_music_db", alone("hit_burst", burst, played_frames(HIT, 1000)) - music_level);
+   double win = alone("win", {{START, WIN, 255, CENTRE, 1000}}, played_frames(WIN, 1000));
+   double loss = alone("loss", {{START, LOSS, 255, CENTRE, 200}}, played_frames(LOSS, 200));
    print("win_vs_music_db", win - music_level);
    print("loss_vs_music_db", loss - music_level);
    print("win_minus_loss_db", win - loss);
@@ -237,10 +267,11 @@ static void report_win_chord(void)
 
 int main(int argc, char **argv)
 {
-   if (argc != 3) {
-      std::fprintf(stderr, "usage: sound_report SOUNDS_DAT MODULE\n");
+   if (argc != 3 && argc != 4) {
+      std::fprintf(stderr, "usage: sound_report SOUNDS_DAT MODULE [WAV_FOLDER]\n");
       return 2;
    }
+   wav_folder = argc == 4 ? argv[3] : nullptr;
    MUSIC_FORM form;
    if (!install_offline_sound() || !read_music_form(argv[2], form)) {
       std::fprintf(stderr, "sound_report: no offline sound, or %s unreadable\n", argv[2]);
