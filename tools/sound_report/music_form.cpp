@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "music_form.h"
 
@@ -32,6 +34,21 @@ static bool has_tempo_change(const std::string &mod, int orders)
    return false;
 }
 
+// The lowest note struck on the first row of each bar of an order position
+// (the bass's root, under the drums), as Amiga periods: its progression.
+static std::vector<int> roots(const std::string &mod, int order)
+{
+   std::vector<int> out;
+   for (int bar = 0; bar < BARS; bar++) {
+      std::string b = bar_bytes(mod, order, bar);
+      int lowest = 0;
+      for (size_t cell = 0; cell + 3 < b.size() && cell < 16; cell += 4)
+         lowest = std::max(lowest, ((b[cell] & 0x0F) << 8) | (unsigned char)b[cell + 1]);
+      out.push_back(lowest);
+   }
+   return out;
+}
+
 // Reads the module at path; false when it is too short to hold its song.
 bool read_music_form(const char *path, MUSIC_FORM &form)
 {
@@ -55,6 +72,10 @@ bool read_music_form(const char *path, MUSIC_FORM &form)
    form.unique_loop_bars = 0;
    for (const auto &entry : in_loop)
       form.unique_loop_bars += entry.second == 1;
+   std::set<std::vector<int>> progressions;
+   for (int o = form.restart; o < form.orders; o++)
+      progressions.insert(roots(mod, o));
+   form.progressions = int(progressions.size());
    // Playback order: the whole song, then the loop once more.
    std::map<std::string, bool> heard;
    int index = 0;

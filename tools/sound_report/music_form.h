@@ -16,6 +16,7 @@ struct MUSIC_FORM {
    int loop_bars = 0;
    int unique_loop_bars = 0;     // loop bars with no exact copy in the loop
    double first_repeat = 0;      // seconds to the first bar that copies an earlier one
+   int progressions = 0;         // different root sequences among the loop's patterns
 };
 
 bool read_music_form(const char *path, MUSIC_FORM &form);

@@ -159,6 +159,7 @@ static double report_music(const MUSIC_FORM &form)
    print("music_loop_seconds", (form.orders - form.restart) * form.order_seconds);
    print("music_unique_bars_percent", 100.0 * form.unique_loop_bars / form.loop_bars);
    print("music_first_repeat_seconds", form.first_repeat);
+   std::printf("music_progressions %d\n", form.progressions);
    print("music_loudness_lufs", level);
    print("music_peak_dbfs", peak_db(m, {0, long(m.size() / 2)}));
    long first = 0;
