@@ -284,8 +284,8 @@ static BYTES build_datafile(void)
    put_sample(b, "LOSS", level(make_loss(), 20000), LOSS_RATE);
    // The game plays hits and shots at volumes 10 to 29 of 255: even eight
    // hits at once stay far below full scale, so both are stored near it.
-   put_sample(b, "HIT", level(make_hit(), 31000));
-   put_sample(b, "SHOT", level(make_shot(), 31000));
+   put_sample(b, "HIT", level(make_hit(), 28000));
+   put_sample(b, "SHOT", level(make_shot(), 28000));
    return b;
 }
 

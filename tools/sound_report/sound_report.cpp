@@ -2,6 +2,11 @@
 // a player hears it and prints one "name value" line per figure
 // (docs/sound.md); with a folder, also writes what it measured there as
 // WAV files to listen to or to look at.
+// sound_report --capture RAW FROM TO: the loudness and peak of seconds FROM
+// to TO of a capture of the game's output (unsigned 16-bit little-endian
+// stereo at 44100 Hz, as tests/e2e/lib/sound.sh records it).
+// sound_report --match RAW WAV: how many frames of the capture, from its
+// first sound on, equal those of a WAV this tool wrote, from its first sound.
 //
 // The module is played through DUMB's Allegro player and the effects with
 // play_sample, with the game's settings, and Allegro's own mixer mixes them
@@ -12,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,6 +167,7 @@ static double report_music(const MUSIC_FORM &form)
    print("music_first_repeat_seconds", form.first_repeat);
    std::printf("music_progressions %d\n", form.progressions);
    print("music_loudness_lufs", level);
+   print("music_intro_lufs", gated_loudness(m, {0, at(form.restart * form.order_seconds)}));
    print("music_peak_dbfs", peak_db(m, {0, long(m.size() / 2)}));
    long first = 0;
    while (2 * first < (long)m.size() && std::abs(m[2 * first]) <= 64 && std::abs(m[2 * first + 1]) <= 64)
@@ -266,10 +273,70 @@ static void report_win_chord(void)
    std::printf("\n");
 }
 
+// Reads 16-bit little-endian values from `skip` bytes into a file on,
+// unsigned (a capture) or signed (a WAV); empty when it cannot be read.
+static STEREO read_frames(const char *path, long skip, bool is_unsigned)
+{
+   STEREO s;
+   FILE *f = std::fopen(path, "rb");
+   if (!f || std::fseek(f, skip, SEEK_SET) != 0) {
+      if (f)
+         std::fclose(f);
+      return s;
+   }
+   unsigned char b[2];
+   while (std::fread(b, 1, 2, f) == 2)
+      s.push_back(short((b[0] | (b[1] << 8)) - (is_unsigned ? 0x8000 : 0)));
+   std::fclose(f);
+   return s;
+}
+
+// The first frame that is not silent.
+static long first_sound(const STEREO &s)
+{
+   long n = 0;
+   while (2 * n + 1 < (long)s.size() && s[2 * n] == 0 && s[2 * n + 1] == 0)
+      n++;
+   return n;
+}
+
+// Compares a capture with a render of this tool, both from their first sound.
+static int report_match(const char *raw, const char *wav)
+{
+   const long WAV_HEADER = 44;
+   STEREO a = read_frames(raw, 0, true), b = read_frames(wav, WAV_HEADER, false);
+   long i = 2 * first_sound(a), j = 2 * first_sound(b), same = 0;
+   while (i + 1 < (long)a.size() && j + 1 < (long)b.size() && a[i] == b[j] && a[i + 1] == b[j + 1])
+      i += 2, j += 2, same++;
+   print("match_frames", same);
+   print("match_reference_frames", double(b.size() / 2 - first_sound(b)));
+   return 0;
+}
+
+// Figures of a stretch of a raw capture; 1 when it cannot be read.
+static int report_capture(const char *path, double from, double to)
+{
+   STEREO s = read_frames(path, 0, true);
+   if (s.empty())
+      return 1;
+   SPAN span = {std::min(at(from), long(s.size() / 2)), std::min(at(to), long(s.size() / 2))};
+   print("capture_seconds", double(span.last - span.first) / MIX_RATE);
+   print("capture_loudness_lufs", gated_loudness(s, span));
+   print("capture_peak_dbfs", peak_db(s, span));
+   print("capture_clipped_samples", clipped_samples(STEREO(s.begin() + 2 * span.first, s.begin() + 2 * span.last)));
+   return 0;
+}
+
 int main(int argc, char **argv)
 {
+   if (argc == 5 && std::string(argv[1]) == "--capture")
+      return report_capture(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+   if (argc == 4 && std::string(argv[1]) == "--match")
+      return report_match(argv[2], argv[3]);
    if (argc != 3 && argc != 4) {
-      std::fprintf(stderr, "usage: sound_report SOUNDS_DAT MODULE [WAV_FOLDER]\n");
+      std::fprintf(stderr, "usage: sound_report SOUNDS_DAT MODULE [WAV_FOLDER]\n"
+                           "       sound_report --capture RAW FROM TO\n"
+                           "       sound_report --match RAW WAV\n");
       return 2;
    }
    wav_folder = argc == 4 ? argv[3] : nullptr;
