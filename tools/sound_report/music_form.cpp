@@ -1,8 +1,8 @@
 // Reading the song's order table and comparing its bars note for note.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <map>
 #include <set>
 

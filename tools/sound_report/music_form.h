@@ -14,9 +14,9 @@ struct MUSIC_FORM {
    double order_seconds = 0;     // one order position (64 rows)
    double bar_seconds = 0;       // one bar (16 rows)
    int loop_bars = 0;
-   int unique_loop_bars = 0;     // loop bars with no exact copy in the loop
-   double first_repeat = 0;      // seconds to the first bar that copies an earlier one
-   int progressions = 0;         // different root sequences among the loop's patterns
+   int unique_loop_bars = 0;   // loop bars with no exact copy in the loop
+   double first_repeat = 0;    // seconds to the first bar that copies an earlier one
+   int progressions = 0;       // different root sequences among the loop's patterns
 };
 
 bool read_music_form(const char *path, MUSIC_FORM &form);

@@ -5,6 +5,9 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "offline_mixer.h"
 
 static const int OFFLINE_ID = AL_ID('O', 'F', 'F', 'L');
@@ -13,16 +16,38 @@ static const int RETRACE_HZ = 70;   // Allegro's simulated retrace rate
 static short fragment[MIX_FRAGMENT * 2];
 static long frames_done = 0;
 
-static int offline_detect(int) { return TRUE; }
+// The driver's own entries: always present, nothing to open or close.
+static int offline_detect(int)
+{
+   return TRUE;
+}
 
 static int offline_init(int input, int voices);
-static void offline_exit(int) { _mixer_exit(); }
-static int offline_buffer_size(void) { return MIX_FRAGMENT; }
+
+static void offline_exit(int)
+{
+   _mixer_exit();
+}
+
+// Fragments per stream buffer are counted in this size, as ALSA's period.
+static int offline_buffer_size(void)
+{
+   return MIX_FRAGMENT;
+}
 
 // Mutexes for the mixer: the tool has one thread, so they guard nothing.
-static void *no_mutex_create(void) { return fragment; }
-static void no_mutex_op(void *) {}
+static void *no_mutex_create(void)
+{
+   return fragment;
+}
 
+static void no_mutex_op(void *)
+{
+}
+
+// The ALSA driver's table with the device taken out: every voice entry is
+// the software mixer's.
+// clang-format off
 static DIGI_DRIVER offline_driver = {
    OFFLINE_ID, empty_string, empty_string, "Offline", 0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
    offline_detect, offline_init, offline_exit, nullptr, nullptr,
@@ -34,10 +59,14 @@ static DIGI_DRIVER offline_driver = {
    _mixer_stop_frequency_sweep, _mixer_get_pan, _mixer_set_pan, _mixer_sweep_pan,
    _mixer_stop_pan_sweep, _mixer_set_echo, _mixer_set_tremolo, _mixer_set_vibrato,
    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// clang-format on
 
 static _DRIVER_INFO offline_list[] = {{OFFLINE_ID, &offline_driver, TRUE}, {0, nullptr, 0}};
 
-static _DRIVER_INFO *offline_drivers(void) { return offline_list; }
+static _DRIVER_INFO *offline_drivers(void)
+{
+   return offline_list;
+}
 
 // Sets up the mixer as the ALSA driver does: stereo, 16 bits, 44100 Hz.
 static int offline_init(int, int voices)

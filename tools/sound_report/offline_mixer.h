@@ -5,8 +5,8 @@
 
 #include <vector>
 
-constexpr int MIX_RATE = 44100;       // frames per second, as Allegro's default
-constexpr int MIX_FRAGMENT = 441;     // frames mixed per call: 10 ms
+constexpr int MIX_RATE = 44100;     // frames per second, as Allegro's default
+constexpr int MIX_FRAGMENT = 441;   // frames mixed per call: 10 ms
 
 // Interleaved stereo output, signed 16-bit values.
 typedef std::vector<short> STEREO;

@@ -129,7 +129,8 @@ static void report_samples(void)
          sum += v, square += double(v) * v, top = std::max(top, std::abs(v));
       }
       std::printf("sample_%s_peak_dbfs %.1f\n", EFFECT_NAMES[k], to_db(top / 32768.0));
-      std::printf("sample_%s_rms_dbfs %.1f\n", EFFECT_NAMES[k], to_db(std::sqrt(square / s->len) / 32768.0));
+      std::printf("sample_%s_rms_dbfs %.1f\n", EFFECT_NAMES[k],
+                  to_db(std::sqrt(square / s->len) / 32768.0));
       std::printf("sample_%s_mean_lsb %.1f\n", EFFECT_NAMES[k], sum / s->len);
       std::printf("sample_%s_seconds %.2f\n", EFFECT_NAMES[k], double(s->len) / s->freq);
    }
@@ -160,7 +161,8 @@ static double report_music(const MUSIC_FORM &form)
    STEREO m = mix(song + 10, true, {});
    keep("music", m);
    double level = gated_loudness(m, {0, at(song)});
-   std::printf("music_signature %s\nmusic_tempo_changes %d\n", form.signature.c_str(), form.tempo_changes);
+   std::printf("music_signature %s\nmusic_tempo_changes %d\n", form.signature.c_str(),
+               form.tempo_changes);
    print("music_intro_seconds", form.restart * form.order_seconds);
    print("music_loop_seconds", (form.orders - form.restart) * form.order_seconds);
    print("music_unique_bars_percent", 100.0 * form.unique_loop_bars / form.loop_bars);
@@ -170,7 +172,8 @@ static double report_music(const MUSIC_FORM &form)
    print("music_intro_lufs", gated_loudness(m, {0, at(form.restart * form.order_seconds)}));
    print("music_peak_dbfs", peak_db(m, {0, long(m.size() / 2)}));
    long first = 0;
-   while (2 * first < (long)m.size() && std::abs(m[2 * first]) <= 64 && std::abs(m[2 * first + 1]) <= 64)
+   while (2 * first < (long)m.size() && std::abs(m[2 * first]) <= 64
+          && std::abs(m[2 * first + 1]) <= 64)
       first++;
    print("music_first_sound_ms", 1000.0 * first / MIX_RATE);
    double lowest = 0, highest = -120;
@@ -225,12 +228,14 @@ static void report_mix(const MUSIC_FORM &form, double music_level)
    print("mix_peak_dbfs", peak_db(both, {0, long(both.size() / 2)}));
    print("mix_clipped_samples", clipped_samples(both));
    const long START = MIX_RATE / 10;
-   print("shot_vs_music_db", alone("shot", {{START, SHOT, 29, CENTRE, 1000}}, played_frames(SHOT, 1000)) - music_level);
+   print("shot_vs_music_db",
+         alone("shot", {{START, SHOT, 29, CENTRE, 1000}}, played_frames(SHOT, 1000)) - music_level);
    std::vector<EVENT> burst;
    draw_state = 1;
    for (int k = 0; k < HITS_PER_HIT; k++)
       burst.push_back(varied(START, HIT));
-   print("hit_burst_vs_music_db", alone("hit_burst", burst, played_frames(HIT, 1000)) - music_level);
+   print("hit_burst_vs_music_db",
+         alone("hit_burst", burst, played_frames(HIT, 1000)) - music_level);
    double win = alone("win", {{START, WIN, 255, CENTRE, 1000}}, played_frames(WIN, 1000));
    double loss = alone("loss", {{START, LOSS, 255, CENTRE, 200}}, played_frames(LOSS, 200));
    print("win_vs_music_db", win - music_level);
@@ -244,7 +249,8 @@ static void report_mix(const MUSIC_FORM &form, double music_level)
 // from A upward: "A C E" for the tonic chord of A minor.
 static void report_win_chord(void)
 {
-   static const char *const NAMES[12] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
+   static const char *const NAMES[12] = {"A",  "A#", "B", "C",  "C#", "D",
+                                         "D#", "E",  "F", "F#", "G",  "G#"};
    const double PI = 3.14159265358979323846;
    SAMPLE *s = (SAMPLE *)sounds[WIN].dat;
    const unsigned short *data = (const unsigned short *)s->data;
@@ -323,7 +329,8 @@ static int report_capture(const char *path, double from, double to)
    print("capture_seconds", double(span.last - span.first) / MIX_RATE);
    print("capture_loudness_lufs", gated_loudness(s, span));
    print("capture_peak_dbfs", peak_db(s, span));
-   print("capture_clipped_samples", clipped_samples(STEREO(s.begin() + 2 * span.first, s.begin() + 2 * span.last)));
+   print("capture_clipped_samples",
+         clipped_samples(STEREO(s.begin() + 2 * span.first, s.begin() + 2 * span.last)));
    return 0;
 }
 
