@@ -63,10 +63,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-add_test(NAME sound_balance_of_committed_assets
-  COMMAND ${CMAKE_COMMAND}
-    -DSOUND_REPORT=$<TARGET_FILE:sound_report>
-    -DSOUNDS=${CMAKE_SOURCE_DIR}/assets/sounds.dat
-    -DMUSIC=${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod
-    -P ${CMAKE_CURRENT_LIST_FILE})
-set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS unit)
+if(TARGET sound_report)
+  add_test(NAME sound_balance_of_committed_assets
+    COMMAND ${CMAKE_COMMAND}
+      -DSOUND_REPORT=$<TARGET_FILE:sound_report>
+      -DSOUNDS=${CMAKE_SOURCE_DIR}/assets/sounds.dat
+      -DMUSIC=${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod
+      -P ${CMAKE_CURRENT_LIST_FILE})
+  set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS unit)
+endif()

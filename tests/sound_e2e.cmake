@@ -7,6 +7,8 @@ endforeach()
 
 # The balance of music and effects as the game plays them, measured by the
 # sound report on captures.
-kx52_add_e2e_test(e2e_sound_balance sound_balance.sh 300)
-set_property(TEST e2e_sound_balance APPEND PROPERTY
-  ENVIRONMENT "KX52_SOUND_REPORT=$<TARGET_FILE:sound_report>")
+if(TARGET sound_report)
+  kx52_add_e2e_test(e2e_sound_balance sound_balance.sh 300)
+  set_property(TEST e2e_sound_balance APPEND PROPERTY
+    ENVIRONMENT "KX52_SOUND_REPORT=$<TARGET_FILE:sound_report>")
+endif()
