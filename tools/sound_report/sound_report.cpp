@@ -42,7 +42,8 @@ struct EVENT {
    int effect, volume, pan, frequency;
 };
 
-// The game's rand() draws, from a fixed seed so every report is the same.
+// Stand-ins for the game's rand() draws: the C standard's example
+// generator, from a fixed seed, so every report is the same.
 static unsigned draw_state = 1;
 static int draw(int modulus)
 {
@@ -111,6 +112,7 @@ static void keep(const char *name, const STEREO &s)
    std::fclose(f);
 }
 
+// Prints one figure, to a tenth.
 static void print(const char *name, double value)
 {
    std::printf("%s %.1f\n", name, value);
@@ -121,6 +123,8 @@ static void report_samples(void)
 {
    for (int k = 0; k < EFFECTS; k++) {
       SAMPLE *s = (SAMPLE *)sounds[k].dat;
+      if (s->bits != 16 || s->stereo || s->len == 0)
+         continue;   // the game's samples are 16-bit mono
       const unsigned short *data = (const unsigned short *)s->data;
       double sum = 0, square = 0;
       int top = 0;
@@ -254,7 +258,7 @@ static void report_win_chord(void)
    const double PI = 3.14159265358979323846;
    SAMPLE *s = (SAMPLE *)sounds[WIN].dat;
    const unsigned short *data = (const unsigned short *)s->data;
-   long length = s->freq / 2, first = long(s->len) - length;
+   long length = std::min(long(s->freq / 2), long(s->len)), first = long(s->len) - length;
    double chroma[12] = {0};
    for (int note = 0; note < 48; note++) {   // A2 (110 Hz) to G#6
       double w = 2 * PI * 110.0 * std::pow(2.0, note / 12.0) / s->freq, re = 0, im = 0;
