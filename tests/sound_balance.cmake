@@ -1,7 +1,31 @@
 # The balance and form of the committed sounds, as tools/sound_report measures
 # them through Allegro's own mixer (docs/sound.md gives each figure's
 # meaning). This file registers the test when included, and is the test
-# when run with -P.
+# when run with -P (with -DCALIBRATE=1, the loudness check below).
+if(CMAKE_SCRIPT_MODE_FILE AND CALIBRATE)
+  # The report's K-weighting against BS.1770's own filters: sines at -20 dBFS
+  # in both channels read as the standard's 48 kHz filters weigh them
+  # (-20.00, -21.82 and -16.65 LUFS), within 0.15 dB.
+  foreach(case "997 -20.15 -19.85" "100 -21.97 -21.67" "10000 -16.80 -16.50")
+    separate_arguments(case)
+    list(GET case 0 hertz)
+    list(GET case 1 low)
+    list(GET case 2 high)
+    set(raw ${WORK_DIR}/sine-${hertz}.raw)
+    execute_process(COMMAND ${SOX} -n -r 44100 -c 2 -e unsigned -b 16 -L -t raw ${raw}
+      synth 5 sine ${hertz} vol 0.1 RESULT_VARIABLE made)
+    execute_process(COMMAND ${SOUND_REPORT} --capture ${raw} 0 5 OUTPUT_VARIABLE report)
+    string(REGEX MATCH "capture_loudness_lufs ([-0-9.]+)" found "${report}")
+    set(lufs "${CMAKE_MATCH_1}")
+    if(NOT made EQUAL 0 OR NOT found)
+      message(FATAL_ERROR "no reading for ${hertz} Hz (sox: ${made}): ${report}")
+    endif()
+    if(lufs LESS low OR lufs GREATER high)
+      message(FATAL_ERROR "${hertz} Hz at -20 dBFS reads ${lufs} LUFS, not ${low} to ${high}")
+    endif()
+  endforeach()
+  return()
+endif()
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND ${SOUND_REPORT} ${SOUNDS} ${MUSIC}
     OUTPUT_VARIABLE report RESULT_VARIABLE status)
@@ -71,4 +95,13 @@ if(TARGET sound_report)
       -DMUSIC=${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod
       -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS unit)
+  find_program(KX52_SOX sox)
+  if(KX52_SOX)
+    add_test(NAME sound_report_weighs_loudness_as_bs1770
+      COMMAND ${CMAKE_COMMAND} -DCALIBRATE=1
+        -DSOUND_REPORT=$<TARGET_FILE:sound_report> -DSOX=${KX52_SOX}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+        -P ${CMAKE_CURRENT_LIST_FILE})
+    set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS unit)
+  endif()
 endif()
