@@ -207,6 +207,13 @@ static void put_cell(PATTERN &p, int row, int channel, int instrument, int note,
    cell[3] = static_cast<unsigned char>(param);
 }
 
+// Writes a note at `volume` (a Cxx command), or at the instrument's own
+// volume when that is -1.
+static void put_note(PATTERN &p, int row, int channel, int instrument, int note, int volume)
+{
+   put_cell(p, row, channel, instrument, note, volume >= 0 ? 0xC : 0, volume >= 0 ? volume : 0);
+}
+
 // Note index from a tracker name such as "A-2" or "G#1"; -1 if malformed.
 static int parse_note(const std::string &name)
 {
@@ -233,7 +240,7 @@ static int place_line(PATTERN &p, int channel, int instrument, const char *line,
       if (note < 0)
          put_cell(p, row, channel, 0, -1, 0xC, 0);
       else
-         put_cell(p, row, channel, instrument, note, volume >= 0 ? 0xC : 0, volume >= 0 ? volume : 0);
+         put_note(p, row, channel, instrument, note, volume);
       for (int k = 2; vibrato && note >= 0 && rows >= 6 && k < rows; k++)
          put_cell(p, row + k, channel, 0, -1, 0x4, 0x43);
       row += rows;
@@ -268,23 +275,23 @@ static void place_bass_bar(PATTERN &p, int bar, int root, BASS_STYLE style, int 
 {
    static const int OCTAVES[8] = {0, 0, 12, 0, 0, 0, 12, 7};
    static const int HALF[3][2] = {{0, 0}, {6, 0}, {12, 12}};
-   int start = bar * ROWS_PER_BAR, effect = volume >= 0 ? 0xC : 0, param = volume >= 0 ? volume : 0;
+   int start = bar * ROWS_PER_BAR;
    if (style == BASS_HALF) {
       for (const auto &step : HALF)
-         put_cell(p, start + step[0], CH_BASS, BASS, root + step[1], effect, param);
+         put_note(p, start + step[0], CH_BASS, BASS, root + step[1], volume);
       return;
    }
    for (int k = 0; k < 8; k++)
-      put_cell(p, start + 2 * k, CH_BASS, BASS, root + (style == BASS_OCTAVES ? OCTAVES[k] : 0), effect, param);
+      put_note(p, start + 2 * k, CH_BASS, BASS, root + (style == BASS_OCTAVES ? OCTAVES[k] : 0),
+               volume);
 }
 
 // A bar of pluck arpeggio in octave two: root, third, fifth, octave, back.
 static void place_arp_bar(PATTERN &p, int bar, int root, bool minor, int step, int volume)
 {
    const int tones[6] = {0, minor ? 3 : 4, 7, 12, 7, minor ? 3 : 4};
-   int effect = volume >= 0 ? 0xC : 0, param = volume >= 0 ? volume : 0;
    for (int k = 0; k * step < ROWS_PER_BAR; k++)
-      put_cell(p, bar * ROWS_PER_BAR + k * step, CH_ARP, PLUCK, 12 + root + tones[k % 6], effect, param);
+      put_note(p, bar * ROWS_PER_BAR + k * step, CH_ARP, PLUCK, 12 + root + tones[k % 6], volume);
 }
 
 // Drum steps, one a row.

@@ -129,7 +129,8 @@ static void add_tone(WAVE &w, int start, int end, int64_t millihertz, int attack
 static WAVE make_win(void)
 {
    static const int64_t run[] = {329628, 440000, 523251, 659255};
-   static const int64_t chord[] = {220000, 329628, 440000, 523251, 659255, 880000, 1046502, 1318510};
+   static const int64_t chord[] = {220000, 329628, 440000,  523251,
+                                   659255, 880000, 1046502, 1318510};
    WAVE w(RATE * 24 / 10);
    int len = (int)w.size(), gap = RATE / 10, land = 4 * gap;
    for (int k = 0; k < 4; k++)
