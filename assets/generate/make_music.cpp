@@ -270,7 +270,7 @@ static bool read_chords(const char *text, int roots[4], bool minors[4])
 }
 
 // A bar of bass in octave one: eighths on the root, with octave and fifth
-// jumps in the busier style, or a half-time figure.
+// jumps in the busier style, or a half-time figure; -1 volume for its own.
 static void place_bass_bar(PATTERN &p, int bar, int root, BASS_STYLE style, int volume)
 {
    static const int OCTAVES[8] = {0, 0, 12, 0, 0, 0, 12, 7};
@@ -286,7 +286,8 @@ static void place_bass_bar(PATTERN &p, int bar, int root, BASS_STYLE style, int 
                volume);
 }
 
-// A bar of pluck arpeggio in octave two: root, third, fifth, octave, back.
+// A bar of pluck arpeggio in octave two: root, third, fifth, octave, back;
+// -1 volume for its own.
 static void place_arp_bar(PATTERN &p, int bar, int root, bool minor, int step, int volume)
 {
    const int tones[6] = {0, minor ? 3 : 4, 7, 12, 7, minor ? 3 : 4};
