@@ -4,3 +4,11 @@
 foreach(sound_test music effects datafile)
   kx52_add_e2e_test(e2e_sound_${sound_test} sound_${sound_test}.sh 240)
 endforeach()
+
+# The balance of music and effects as the game plays them, measured by the
+# sound report on captures.
+if(TARGET sound_report)
+  kx52_add_e2e_test(e2e_sound_balance sound_balance.sh 300)
+  set_property(TEST e2e_sound_balance APPEND PROPERTY
+    ENVIRONMENT "KX52_SOUND_REPORT=$<TARGET_FILE:sound_report>")
+endif()

@@ -54,6 +54,7 @@ struct SECTION {
    int lead_volume;          // 0 to 64, or -1 for the instrument's own
    int arp_step;             // rows per arpeggio note, 0 for none
    const char *counter;      // a pluck line in place of the arpeggio, or nullptr
+   int backing_volume;       // bass and arpeggio, 0 to 64, or -1 for their own
 };
 
 // Deterministic noise: a 32-bit linear congruential generator.
@@ -99,7 +100,7 @@ static INSTRUMENT make_bass()
    for (int c = 0; c < 16; c++)
       add_saw_cycle(wave, 64, 2.5 + 9 * std::exp(-c / 4.0), 0.8 + 0.2 * std::exp(-c / 3.0));
    add_saw_cycle(wave, 64, 2.5, 0.8);
-   return {"kx52 bass", to_bytes(wave), 34, 16 * 64, 64};
+   return {"kx52 bass", to_bytes(wave), 30, 16 * 64, 64};
 }
 
 // One cycle of a band-limited pulse of the given duty, rounded off a little.
@@ -124,7 +125,7 @@ static INSTRUMENT make_lead()
       add_pulse_cycle(wave, 32, 0.3, 5 + 10 * std::exp(-c / 5.0));
    for (int c = 0; c < 64; c++)
       add_pulse_cycle(wave, 32, 0.3 + 0.14 * std::sin(2 * PI * c / 64), 5);
-   return {"kx52 lead", to_bytes(wave), 30, 16 * 32, 64 * 32};
+   return {"kx52 lead", to_bytes(wave), 40, 16 * 32, 64 * 32};
 }
 
 // Pluck: 32-sample cycles whose upper harmonics die first, with a breath
@@ -142,7 +143,7 @@ static INSTRUMENT make_pluck()
       wave.push_back(v * std::fmin(1.0, (length - n) / 256.0));
    }
    wave[0] = wave[1] = 0;
-   return {"kx52 pluck", to_bytes(wave), 24, 0, 0};
+   return {"kx52 pluck", to_bytes(wave), 20, 0, 0};
 }
 
 // Kick, made for playing at C-2: a sine falling in pitch, and a click.
@@ -206,6 +207,13 @@ static void put_cell(PATTERN &p, int row, int channel, int instrument, int note,
    cell[3] = static_cast<unsigned char>(param);
 }
 
+// Writes a note at `volume` (a Cxx command), or at the instrument's own
+// volume when that is -1.
+static void put_note(PATTERN &p, int row, int channel, int instrument, int note, int volume)
+{
+   put_cell(p, row, channel, instrument, note, volume >= 0 ? 0xC : 0, volume >= 0 ? volume : 0);
+}
+
 // Note index from a tracker name such as "A-2" or "G#1"; -1 if malformed.
 static int parse_note(const std::string &name)
 {
@@ -232,7 +240,7 @@ static int place_line(PATTERN &p, int channel, int instrument, const char *line,
       if (note < 0)
          put_cell(p, row, channel, 0, -1, 0xC, 0);
       else
-         put_cell(p, row, channel, instrument, note, volume >= 0 ? 0xC : 0, volume >= 0 ? volume : 0);
+         put_note(p, row, channel, instrument, note, volume);
       for (int k = 2; vibrato && note >= 0 && rows >= 6 && k < rows; k++)
          put_cell(p, row + k, channel, 0, -1, 0x4, 0x43);
       row += rows;
@@ -262,27 +270,29 @@ static bool read_chords(const char *text, int roots[4], bool minors[4])
 }
 
 // A bar of bass in octave one: eighths on the root, with octave and fifth
-// jumps in the busier style, or a half-time figure.
-static void place_bass_bar(PATTERN &p, int bar, int root, BASS_STYLE style)
+// jumps in the busier style, or a half-time figure; -1 volume for its own.
+static void place_bass_bar(PATTERN &p, int bar, int root, BASS_STYLE style, int volume)
 {
    static const int OCTAVES[8] = {0, 0, 12, 0, 0, 0, 12, 7};
    static const int HALF[3][2] = {{0, 0}, {6, 0}, {12, 12}};
    int start = bar * ROWS_PER_BAR;
    if (style == BASS_HALF) {
       for (const auto &step : HALF)
-         put_cell(p, start + step[0], CH_BASS, BASS, root + step[1], 0, 0);
+         put_note(p, start + step[0], CH_BASS, BASS, root + step[1], volume);
       return;
    }
    for (int k = 0; k < 8; k++)
-      put_cell(p, start + 2 * k, CH_BASS, BASS, root + (style == BASS_OCTAVES ? OCTAVES[k] : 0), 0, 0);
+      put_note(p, start + 2 * k, CH_BASS, BASS, root + (style == BASS_OCTAVES ? OCTAVES[k] : 0),
+               volume);
 }
 
-// A bar of pluck arpeggio in octave two: root, third, fifth, octave, back.
-static void place_arp_bar(PATTERN &p, int bar, int root, bool minor, int step)
+// A bar of pluck arpeggio in octave two: root, third, fifth, octave, back;
+// -1 volume for its own.
+static void place_arp_bar(PATTERN &p, int bar, int root, bool minor, int step, int volume)
 {
    const int tones[6] = {0, minor ? 3 : 4, 7, 12, 7, minor ? 3 : 4};
    for (int k = 0; k * step < ROWS_PER_BAR; k++)
-      put_cell(p, bar * ROWS_PER_BAR + k * step, CH_ARP, PLUCK, 12 + root + tones[k % 6], 0, 0);
+      put_note(p, bar * ROWS_PER_BAR + k * step, CH_ARP, PLUCK, 12 + root + tones[k % 6], volume);
 }
 
 // Drum steps, one a row.
@@ -309,16 +319,21 @@ static bool build_pattern(const SECTION &s, PATTERN &p)
    if (!read_chords(s.chords, roots, minors) || !place_drums(p, s.drums))
       return false;
    for (int bar = 0; bar < 4; bar++) {
-      place_bass_bar(p, bar, roots[bar], s.bass);
+      place_bass_bar(p, bar, roots[bar], s.bass, s.backing_volume);
       if (s.arp_step > 0)
-         place_arp_bar(p, bar, roots[bar], minors[bar], s.arp_step);
+         place_arp_bar(p, bar, roots[bar], minors[bar], s.arp_step, s.backing_volume);
    }
    if (s.lead && place_line(p, CH_LEAD, LEAD, s.lead, s.lead_volume, true) != ROWS)
       return false;
    return !s.counter || place_line(p, CH_ARP, PLUCK, s.counter, -1, false) == ROWS;
 }
 
-// The tune: A minor, 125 BPM, four bars a pattern.
+// The tune: A minor, 125 BPM, four bars a pattern. After the intro a loop
+// of sixteen patterns, 123 s, in which only the turn comes back (it closes
+// both halves): the theme and its answer, a lift, a break, a second theme
+// on the relative major's chords, a breakdown without drums, a build, the
+// theme again an octave higher, a third theme on a falling progression,
+// the lift at its loudest, the theme's return, and the turn into the loop.
 static const char *const DRUMS_INTRO =
    "k...h...k...h..." "k...h...k...h..." "k...h...k...h..." "k...h...k.s.s.ss";
 static const char *const DRUMS_FULL =
@@ -327,29 +342,70 @@ static const char *const DRUMS_DRIVE =
    "k.h.s.h.k.h.s.hh" "k.h.s.h.k.h.s.hh" "k.h.s.h.k.h.s.hh" "k.h.s.hks.s.ssss";
 static const char *const DRUMS_BREAK =
    "..h.s.h...h.s.h." "..h.s.h...h.s.h." "..h.s.h...h.s.h." "k.h.s.h.k.s.ssss";
+static const char *const DRUMS_SHUFFLE =
+   "k..hs.h.k.hks.h." "k..hs.h.k.hks.h." "k..hs.h.k.hks.h." "k..hs.h.k.s.s.ss";
+static const char *const DRUMS_NONE =
+   "................" "................" "................" "................";
+static const char *const DRUMS_BUILD =
+   "k.......k......." "k...k...k...k..." "k.h.k.h.k.h.k.h." "s.s.s.s.ssssssss";
 
 static const char *const MELODY_A =
-   "E-3/4 A-2/2 C-3/2 E-3/2 D-3/2 C-3/4  C-3/4 F-2/2 A-2/2 C-3/2 B-2/2 A-2/4 "
-   "G-2/4 E-2/2 G-2/2 C-3/4 D-3/2 E-3/2  D-3/8 B-2/4 G-2/4";
+   "A-2/3 C-3/3 E-3/2 D-3/2 C-3/2 B-2/2 C-3/2  A-2/6 G-2/2 A-2/2 C-3/2 F-3/4 "
+   "E-3/3 D-3/3 C-3/2 G-2/4 C-3/2 E-3/2  D-3/6 B-2/2 G-2/4 ---/2 B-2/2";
 static const char *const MELODY_A2 =
-   "E-3/4 A-2/2 C-3/2 E-3/2 G-3/2 A-3/4  A-3/4 G-3/2 F-3/2 E-3/2 F-3/2 E-3/2 C-3/2 "
-   "D-3/4 C-3/2 D-3/2 E-3/4 G-3/4  B-2/6 C-3/2 A-2/8";
+   "A-2/3 C-3/3 E-3/2 G-3/4 E-3/2 D-3/2  C-3/6 A-2/2 F-3/4 E-3/2 C-3/2 "
+   "E-3/2 G-3/4 E-3/2 C-3/3 D-3/3 E-3/2  D-3/3 C-3/3 B-2/2 G-2/4 B-2/2 D-3/2";
+static const char *const MELODY_A3 =
+   "E-3/2 A-3/4 G-3/2 E-3/3 D-3/3 C-3/2  C-3/6 A-2/2 C-3/2 F-3/2 A-3/4 "
+   "G-3/3 E-3/3 C-3/2 E-3/4 G-3/2 A-3/2  B-3/6 A-3/2 G-3/4 D-3/4";
+static const char *const MELODY_A4 =
+   "A-3/3 G-3/3 E-3/2 C-3/4 D-3/2 E-3/2  F-3/6 E-3/2 C-3/4 A-2/4 "
+   "G-3/4 E-3/2 G-3/2 C-3/4 E-3/4  G#3/6 E-3/2 B-2/4 G#2/4";
 static const char *const MELODY_B =
    "A-3/6 G-3/2 F-3/4 E-3/4  D-3/6 E-3/2 G-3/8  B-2/4 E-3/4 G-3/4 B-3/4  A-3/12 ---/4";
 static const char *const MELODY_B2 =
    "A-3/6 G-3/2 F-3/4 A-3/4  B-3/6 A-3/2 G-3/4 D-3/4  E-3/4 G#2/4 B-2/4 D-3/4  E-3/8 D-3/4 B-2/4";
+static const char *const MELODY_B3 =
+   "C-3/2 F-3/2 A-3/6 G-3/2 F-3/2 E-3/2  D-3/2 G-3/2 B-3/6 A-3/2 G-3/4 "
+   "E-3/4 G-3/4 B-3/4 G-3/4  A-3/12 ---/4";
+static const char *const MELODY_C =
+   "D-3/4 F-3/2 A-3/4 G-3/2 F-3/2 E-3/2  D-3/6 B-2/2 D-3/2 G-3/6 "
+   "E-3/4 G-3/2 C-3/4 D-3/2 E-3/2 G-3/2  A-3/8 E-3/4 C-3/4";
+static const char *const MELODY_C2 =
+   "F-3/4 A-3/2 D-3/4 E-3/2 F-3/2 A-3/2  G-3/6 F-3/2 D-3/4 B-2/4 "
+   "E-3/3 G-3/3 B-3/2 A-3/4 G-3/4  G#3/8 ---/2 B-2/2 E-3/2 G#2/2";
+static const char *const MELODY_D =
+   "G-3/6 E-3/2 C-3/4 D-3/2 E-3/2  D-3/6 B-2/2 G-2/4 A-2/2 B-2/2 "
+   "C-3/6 A-2/2 E-2/4 A-2/2 C-3/2  B-2/8 G-2/4 E-2/4";
+static const char *const MELODY_D2 =
+   "A-2/4 C-3/2 F-3/6 E-3/2 D-3/2  E-3/6 C-3/2 G-2/8 "
+   "F-3/4 E-3/2 D-3/2 A-2/4 D-3/4  E-3/8 D-3/4 B-2/4";
+static const char *const RISE =
+   "C-3/4 A-2/4 F-2/4 A-2/4  D-3/4 B-2/4 G-2/4 B-2/4  E-3/4 C-3/4 A-2/4 C-3/4 "
+   "E-3/2 A-3/2 E-3/2 A-3/2 B-3/2 A-3/2 G-3/2 E-3/2";
 static const char *const PAD_A = "C-3/16 A-2/16 G-2/16 B-2/16";
+static const char *const PAD_LOW = "A-2/16 G-2/16 F-2/16 G#2/16";
 
 static const SECTION SECTIONS[] = {
-   {"Am F C G", DRUMS_INTRO, BASS_PLAIN, nullptr, -1, 2, nullptr},        // 0 intro
-   {"Am F C G", DRUMS_FULL, BASS_OCTAVES, MELODY_A, -1, 2, nullptr},      // 1 theme
-   {"Am F C G", DRUMS_FULL, BASS_OCTAVES, MELODY_A2, -1, 2, nullptr},     // 2 answer
-   {"F G Em Am", DRUMS_DRIVE, BASS_OCTAVES, MELODY_B, -1, 1, nullptr},    // 3 lift
-   {"F G E E", DRUMS_DRIVE, BASS_OCTAVES, MELODY_B2, -1, 1, nullptr},     // 4 turn
-   {"Am F C G", DRUMS_BREAK, BASS_HALF, PAD_A, 20, 0, MELODY_A},          // 5 break
+   {"Am F C G", DRUMS_INTRO, BASS_PLAIN, nullptr, -1, 2, nullptr, -1},        // 0 intro
+   {"Am F C G", DRUMS_FULL, BASS_OCTAVES, MELODY_A, -1, 2, nullptr, -1},      // 1 theme
+   {"Am F C G", DRUMS_FULL, BASS_OCTAVES, MELODY_A2, -1, 2, nullptr, -1},     // 2 answer
+   {"F G Em Am", DRUMS_DRIVE, BASS_OCTAVES, MELODY_B, -1, 1, nullptr, -1},    // 3 lift
+   {"F G E E", DRUMS_DRIVE, BASS_OCTAVES, MELODY_B2, -1, 1, nullptr, -1},     // 4 turn
+   {"Am F C G", DRUMS_BREAK, BASS_HALF, PAD_A, 20, 0, MELODY_A, -1},          // 5 break
+   {"Dm G C Am", DRUMS_SHUFFLE, BASS_PLAIN, MELODY_C, -1, 4, nullptr, -1},    // 6 second theme
+   {"Dm G Em E", DRUMS_SHUFFLE, BASS_OCTAVES, MELODY_C2, -1, 2, nullptr, -1}, // 7 its answer
+   {"F Em Dm E", DRUMS_NONE, BASS_HALF, PAD_LOW, 22, 4, nullptr, 22},         // 8 breakdown
+   {"F G Am Am", DRUMS_BUILD, BASS_PLAIN, RISE, -1, 2, nullptr, 24},          // 9 build
+   {"Am F C G", DRUMS_DRIVE, BASS_OCTAVES, MELODY_A3, -1, 1, nullptr, -1},    // 10 theme, higher
+   {"Am F C E", DRUMS_DRIVE, BASS_OCTAVES, MELODY_A4, -1, 1, nullptr, -1},    // 11 its answer
+   {"C G Am Em", DRUMS_FULL, BASS_PLAIN, MELODY_D, -1, 2, nullptr, -1},       // 12 third theme
+   {"F C Dm E", DRUMS_FULL, BASS_OCTAVES, MELODY_D2, -1, 2, nullptr, -1},     // 13 its answer
+   {"F G Em Am", DRUMS_DRIVE, BASS_OCTAVES, MELODY_B3, -1, 1, nullptr, -1},   // 14 lift, loudest
+   {"Am F C G", DRUMS_SHUFFLE, BASS_OCTAVES, MELODY_A, -1, 4, nullptr, -1},   // 15 theme returns
 };
 
-static const int ORDERS[] = {0, 1, 2, 3, 4, 5, 1, 2, 3, 4};
+static const int ORDERS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4};
 
 // Appends a big-endian 16-bit word.
 static void put_word(std::vector<unsigned char> &out, int value)

@@ -82,32 +82,66 @@ static int64_t noise(uint32_t *state)
    return (int64_t)(int32_t)*state / 2;
 }
 
-// A bell-like note with three harmonics added into w from `start`.
-static void add_note(WAVE &w, int start, int64_t millihertz, int tau)
+
+// Saturates smoothly: x - 4x^3/27 up to 1.5, full scale beyond. A sound
+// driven into it keeps its peaks and gains body (a higher RMS).
+static int64_t soft_clip(int64_t x)
+{
+   int64_t limit = ONE * 3 / 2;
+   if (x >= limit)
+      return ONE;
+   if (x <= -limit)
+      return -ONE;
+   return x - mul(mul(x, x), x) * 4 / 27;
+}
+
+// Takes the mean out of a wave without touching its ends: the offset comes
+// off in the shape of sin^2 over the whole length, whose mean is one half.
+static void remove_mean(WAVE &w)
+{
+   int64_t len = (int64_t)w.size(), sum = 0;
+   for (int64_t v : w)
+      sum += v;
+   for (int64_t n = 0; n < len; n++) {
+      int64_t s = sine((uint32_t)((n << 31) / len));
+      w[n] -= 2 * (sum / len) * mul(s, s) / ONE;
+   }
+}
+
+// A tone of four harmonics (a soft brass) added into w from `start` to
+// `end`: it rises over `attack` samples, then decays by e every `tau`.
+static void add_tone(WAVE &w, int start, int end, int64_t millihertz, int attack, int tau)
 {
    uint32_t phase = 0, step = phase_step(millihertz);
    int64_t amp = ONE, k = decay_factor(tau);
-   for (int n = start; n < (int)w.size(); n++) {
-      int64_t v = sine(phase) + sine(2 * phase) * 2 / 5 + sine(3 * phase) / 5;
-      w[n] += mul(mul(v, amp), edges(n - start, RATE, RATE / 300, 0));
+   for (int n = start; n < end; n++) {
+      int64_t v = sine(phase) + sine(2 * phase) / 2 + sine(3 * phase) / 4 + sine(4 * phase) / 8;
+      w[n] += mul(mul(v, amp), edges(n - start, end - start, attack, RATE / 50));
       phase += step;
       amp = mul(amp, k);
    }
 }
 
-// The win: a bright C major arpeggio climbing three octaves, about 1 s,
-// its top note left ringing.
+// The win, 2.4 s: a fanfare climbing the A minor chord (E A C E, a tenth of
+// a second each), landing on the tonic chord, A minor from A3 to E6,
+// held to the end and faded out in its last quarter second. A second voice a
+// few cents sharp on each chord note makes it shimmer instead of buzz.
 static WAVE make_win(void)
 {
-   static const int64_t notes[] = {523251, 659255, 783991, 1046502,
-                                   1318510, 1567982, 2093005};
-   WAVE w(RATE);
-   int gap = RATE * 8 / 100;
-   for (int k = 0; k < 7; k++)
-      add_note(w, k * gap, notes[k], k < 6 ? RATE / 8 : RATE * 3 / 10);
-   int len = (int)w.size();
+   static const int64_t run[] = {329628, 440000, 523251, 659255};
+   static const int64_t chord[] = {220000, 329628, 440000,  523251,
+                                   659255, 880000, 1046502, 1318510};
+   WAVE w(RATE * 24 / 10);
+   int len = (int)w.size(), gap = RATE / 10, land = 4 * gap;
+   for (int k = 0; k < 4; k++)
+      add_tone(w, k * gap, land + gap, run[k], RATE / 400, RATE / 8);
+   for (int64_t f : chord) {
+      add_tone(w, land, len, f, RATE / 100, RATE * 3);
+      add_tone(w, land, len, f + f / 500, RATE / 100, RATE * 3);
+   }
    for (int n = 0; n < len; n++)
-      w[n] = mul(w[n], edges(n, len, 1, RATE * 6 / 100));
+      w[n] = mul(soft_clip(w[n] / 8), edges(n, len, 1, RATE / 4));
+   remove_mean(w);
    return w;
 }
 
@@ -133,45 +167,59 @@ static WAVE make_loss(void)
    return w;
 }
 
-// A hit: a band-limited noise crack over a falling thump, 120 ms.
+// A hit, 130 ms: an impact rather than a drum. A thump falling from 260 to
+// 65 Hz, driven into saturation so small speakers hear its harmonics, a
+// woody knock at 1.4 kHz and a short crack of mid-band noise, all front-
+// loaded: when shots and hits crowd the mixer's voices, only the first
+// few tens of milliseconds of each are heard.
 static WAVE make_hit(void)
 {
-   int len = RATE * 12 / 100;
+   int len = RATE * 13 / 100;
    WAVE w(len);
-   uint32_t seed = 0x6b783532u, phase = 0;
-   int64_t bright = 0, dull = 0, freq = 160000, k = glide_factor(1, len);
-   int64_t crack = ONE, thump = ONE * 2 / 5;
-   int64_t crack_k = decay_factor(RATE * 22 / 1000);
-   int64_t thump_k = decay_factor(RATE * 35 / 1000);
+   uint32_t seed = 0x6b783532u, thump_phase = 0, knock_phase = 0;
+   int64_t bright = 0, dull = 0, freq = 260000, k = glide_factor(2, len);
+   int64_t thump = ONE * 5 / 2, knock = ONE * 2 / 5, crack = ONE;
+   int64_t thump_k = decay_factor(RATE * 45 / 1000);
+   int64_t knock_k = decay_factor(RATE * 14 / 1000);
+   int64_t crack_k = decay_factor(RATE * 6 / 1000);
    for (int n = 0; n < len; n++) {
       int64_t x = noise(&seed);
-      bright += (x - bright) * 4 / 5;          // low-pass near 5.5 kHz
-      dull += (x - dull) / 20;                 // low-pass near 200 Hz
-      int64_t v = mul(bright - dull, crack) + mul(sine(phase), thump);
-      w[n] = mul(v, edges(n, len, RATE / 1000, RATE / 100));
-      phase += phase_step(freq);
+      bright += (x - bright) / 3;              // low-pass near 2.5 kHz
+      dull += (x - dull) / 12;                 // low-pass near 300 Hz
+      int64_t v = soft_clip(mul(sine(thump_phase), thump)) + mul(sine(knock_phase), knock)
+                  + mul(bright - dull, crack);
+      w[n] = v;
+      thump_phase += phase_step(freq);
+      knock_phase += phase_step(1400000);
       freq = mul(freq, k);
-      crack = mul(crack, crack_k);
       thump = mul(thump, thump_k);
+      knock = mul(knock, knock_k);
+      crack = mul(crack, crack_k);
    }
+   for (int n = 0; n < len; n++)
+      w[n] = mul(w[n], edges(n, len, RATE / 1000, RATE / 100));
+   remove_mean(w);
    return w;
 }
 
-// A shot: a soft zap sweeping down two octaves from 1800 Hz, 80 ms.
+// A shot, 80 ms: a bright zap sweeping down two octaves from 2 kHz, made of
+// odd harmonics (a rounded square) and saturated, loud from its first
+// millisecond on.
 static WAVE make_shot(void)
 {
    int len = RATE * 8 / 100;
    WAVE w(len);
    uint32_t phase = 0;
-   int64_t freq = 1800000, k = glide_factor(2, len);
-   int64_t amp = ONE, amp_k = decay_factor(RATE * 35 / 1000);
+   int64_t freq = 2000000, k = glide_factor(2, len);
+   int64_t amp = ONE * 2, amp_k = decay_factor(RATE * 50 / 1000);
    for (int n = 0; n < len; n++) {
-      int64_t v = sine(phase) + sine(2 * phase) / 5;
-      w[n] = mul(mul(v, amp), edges(n, len, RATE / 500, RATE * 15 / 1000));
+      int64_t v = sine(phase) + sine(3 * phase) / 3 + sine(5 * phase) / 6;
+      w[n] = mul(soft_clip(mul(v, amp)), edges(n, len, RATE / 1000, RATE * 15 / 1000));
       phase += phase_step(freq);
       freq = mul(freq, k);
       amp = mul(amp, amp_k);
    }
+   remove_mean(w);
    return w;
 }
 
@@ -233,11 +281,12 @@ static BYTES build_datafile(void)
    put_id(b, "slh.");
    put_id(b, "ALL.");
    put_be32(b, 4);
-   put_sample(b, "WIN", level(make_win(), 29000));
-   put_sample(b, "LOSS", level(make_loss(), 27000), LOSS_RATE);
-   // Eight hits sound at once, so this one stays well below full scale.
-   put_sample(b, "HIT", level(make_hit(), 15000));
-   put_sample(b, "SHOT", level(make_shot(), 18000));
+   put_sample(b, "WIN", level(make_win(), 31000));
+   put_sample(b, "LOSS", level(make_loss(), 20000), LOSS_RATE);
+   // The game plays hits and shots at volumes 10 to 29 of 255: even eight
+   // hits at once stay far below full scale, so both are stored near it.
+   put_sample(b, "HIT", level(make_hit(), 28000));
+   put_sample(b, "SHOT", level(make_shot(), 28000));
    return b;
 }
 

@@ -1,0 +1,107 @@
+# The balance and form of the committed sounds, as tools/sound_report measures
+# them through Allegro's own mixer (docs/sound.md gives each figure's
+# meaning). This file registers the test when included, and is the test
+# when run with -P (with -DCALIBRATE=1, the loudness check below).
+if(CMAKE_SCRIPT_MODE_FILE AND CALIBRATE)
+  # The report's K-weighting against BS.1770's own filters: sines at -20 dBFS
+  # in both channels read as the standard's 48 kHz filters weigh them
+  # (-20.00, -21.82 and -16.65 LUFS), within 0.15 dB.
+  foreach(case "997 -20.15 -19.85" "100 -21.97 -21.67" "10000 -16.80 -16.50")
+    separate_arguments(case)
+    list(GET case 0 hertz)
+    list(GET case 1 low)
+    list(GET case 2 high)
+    set(raw ${WORK_DIR}/sine-${hertz}.raw)
+    execute_process(COMMAND ${SOX} -n -r 44100 -c 2 -e unsigned -b 16 -L -t raw ${raw}
+      synth 5 sine ${hertz} vol 0.1 RESULT_VARIABLE made)
+    execute_process(COMMAND ${SOUND_REPORT} --capture ${raw} 0 5 OUTPUT_VARIABLE report)
+    string(REGEX MATCH "capture_loudness_lufs ([-0-9.]+)" found "${report}")
+    set(lufs "${CMAKE_MATCH_1}")
+    if(NOT made EQUAL 0 OR NOT found)
+      message(FATAL_ERROR "no reading for ${hertz} Hz (sox: ${made}): ${report}")
+    endif()
+    if(lufs LESS low OR lufs GREATER high)
+      message(FATAL_ERROR "${hertz} Hz at -20 dBFS reads ${lufs} LUFS, not ${low} to ${high}")
+    endif()
+  endforeach()
+  return()
+endif()
+if(CMAKE_SCRIPT_MODE_FILE)
+  execute_process(COMMAND ${SOUND_REPORT} ${SOUNDS} ${MUSIC}
+    OUTPUT_VARIABLE report RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "sound_report failed: ${status}")
+  endif()
+  message("${report}")
+  string(REPLACE "\n" ";" lines "${report}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([a-z0-9_]+) (.*)$")
+      set(figure_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  # FIGURE CHECK LIMIT: MIN and MAX are inclusive bounds, IS an exact text;
+  # a limit that names a figure stands for that figure's value.
+  set(targets
+    "mix_effects_vs_music_db MIN -3"         # Space held: effects within 3 dB of the music
+    "mix_effects_vs_music_db MAX 3"
+    "shot_vs_music_db MIN -8"                # one shot, at the loudest the game plays it
+    "mix_peak_dbfs MAX -1"
+    "mix_clipped_samples MAX 0"
+    "sample_hit_rms_dbfs MIN -16"            # a body, not a crack
+    "sample_hit_mean_lsb MIN -4.9"
+    "sample_hit_mean_lsb MAX 4.9"
+    "music_signature IS M.K."
+    "music_tempo_changes IS 0"               # else the times below would not hold
+    "music_first_sound_ms MAX 10"            # playing from the first fragment
+    "music_loop_seconds MIN 120"
+    "music_unique_bars_percent MIN 70"
+    "music_first_repeat_seconds MIN 90"
+    "music_progressions MIN 2"
+    "music_section_spread_db MIN 4"
+    "music_seam_step MAX music_boundary_step" # no click where the loop restarts
+    "win_played_seconds MIN 2"
+    "win_final_chord IS A C E"               # the tonic chord of A minor
+    "win_minus_loss_db MIN 0")
+  set(failures "")
+  foreach(target IN LISTS targets)
+    string(REGEX MATCH "^([a-z0-9_]+) ([A-Z]+) (.*)$" parsed "${target}")
+    set(name ${CMAKE_MATCH_1})
+    set(check ${CMAKE_MATCH_2})
+    set(limit "${CMAKE_MATCH_3}")
+    if(DEFINED figure_${limit})
+      set(limit "${figure_${limit}}")
+    endif()
+    if(NOT DEFINED figure_${name})
+      string(APPEND failures "\n  ${name}: not reported")
+      continue()
+    endif()
+    set(value "${figure_${name}}")
+    if((check STREQUAL "MIN" AND value LESS limit) OR (check STREQUAL "MAX" AND value GREATER limit)
+       OR (check STREQUAL "IS" AND NOT value STREQUAL limit))
+      string(APPEND failures "\n  ${name} is ${value}: ${check} ${limit} expected")
+    endif()
+  endforeach()
+  if(failures)
+    message(FATAL_ERROR "sound figures off target:${failures}")
+  endif()
+  return()
+endif()
+
+if(TARGET sound_report)
+  add_test(NAME sound_balance_of_committed_assets
+    COMMAND ${CMAKE_COMMAND}
+      -DSOUND_REPORT=$<TARGET_FILE:sound_report>
+      -DSOUNDS=${CMAKE_SOURCE_DIR}/assets/sounds.dat
+      -DMUSIC=${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod
+      -P ${CMAKE_CURRENT_LIST_FILE})
+  set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS unit)
+  find_program(KX52_SOX sox)
+  if(KX52_SOX)
+    add_test(NAME sound_report_weighs_loudness_as_bs1770
+      COMMAND ${CMAKE_COMMAND} -DCALIBRATE=1
+        -DSOUND_REPORT=$<TARGET_FILE:sound_report> -DSOX=${KX52_SOX}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+        -P ${CMAKE_CURRENT_LIST_FILE})
+    set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS unit)
+  endif()
+endif()
