@@ -15,6 +15,10 @@ inline void clear_game_state()
    std::memset(static_cast<void *>(&game), 0, offsetof(GAME_STATE, ticks));
    game.text_path = "kx52.cpp";
    game.ticks = 0;
+   game.keys_down = 0;
+   game.keys_latched = 0;
+   game.quit_signal = 0;
+   game.loop_running = false;
 }
 
 #endif
