@@ -143,6 +143,7 @@ e2e_make_run_folder() {
 }
 
 # Starts ./kx52 ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# E2E_GAME_LAUNCHER, when set, is a command put before ./kx52 (e.g. "env --ignore-signal=INT").
 e2e_launch_game() {
   local files
   files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
@@ -152,7 +153,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    ./kx52 "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    ${E2E_GAME_LAUNCHER:-} ./kx52 "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"
