@@ -114,6 +114,7 @@ e2e_require() {
 e2e_start_xvfb() {
   local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
   e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
+  rm -f -- "$fifo"   # a test that kills its server starts another
   mkfifo "$fifo" || e2e_die "mkfifo"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   E2E_XVFB_PID=$!
