@@ -47,7 +47,8 @@ sleep 0.5
 fired=0
 for run in $(seq "$RUNS"); do
   tap space
-  sleep 0.25
+  # The fastest shot leaves the window 0.77 s after it was fired.
+  sleep 0.1
   e2e_screenshot "$E2E_TMP/shot.png"
   shot=$(count_yellow "$E2E_TMP/shot.png" 312 0 24 450)
   echo "Space tap $run: $shot yellow shot pixels above the player"
