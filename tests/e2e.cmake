@@ -5,7 +5,7 @@ foreach(e2e_test exit_status window play)
 endforeach()
 
 # The edges of the game's surroundings: short key taps, signals, a lost
-# display, texts that never end or block.
+# display, inputs that never end or block.
 foreach(e2e_test key_taps signals display_loss endless_inputs)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 300)
 endforeach()
