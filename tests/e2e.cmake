@@ -5,3 +5,9 @@ foreach(e2e_test exit_status window play command_line)
 endforeach()
 # The installed game and the Debian package, run from an empty folder.
 kx52_add_e2e_test(e2e_install install.sh 400)
+
+# The edges of the game's surroundings: short key taps, signals, a lost
+# display, inputs that never end or block.
+foreach(e2e_test key_taps signals display_loss endless_inputs)
+  kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 300)
+endforeach()

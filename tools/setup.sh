@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
+packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind

@@ -4,13 +4,15 @@
 #include "action/action.h"
 #include "sound/effects.h"
 #include "state/game_state.h"
+#include "state/key_latch.h"
 
-// Moves the player with the arrows, Left first, and keeps it on the screen.
+// Moves the player with the arrows, Left first, and keeps it on the screen;
+// an arrow tapped since the last tick moves it one step.
 void move_player(void)
 {
-   if (key[KEY_LEFT])
+   if (key_held_or_tapped(KEY_LEFT))
       game.player_x = (float)(game.player_x - PLAYER_STEP);
-   if (key[KEY_RIGHT])
+   if (key_held_or_tapped(KEY_RIGHT))
       game.player_x = (float)(game.player_x + PLAYER_STEP);
    if (game.player_x < 0)
       game.player_x = 0;
@@ -38,10 +40,11 @@ static void fire_shot(void)
    game.next_shot = (game.next_shot + 1) % MAX_SHOTS;
 }
 
-// Fires one shot every tick while Space is held, never after a loss.
+// Fires one shot every tick while Space is held, and one for a tap since the
+// last tick; never after a loss.
 void fire_shots(void)
 {
-   if (key[KEY_SPACE] && game.game_over == 0)
+   if (key_held_or_tapped(KEY_SPACE) && game.game_over == 0)
       fire_shot();
 }
 

@@ -5,6 +5,12 @@
 constexpr int SCROLL_TICKS = 8;      // ticks between two scroll steps
 constexpr int WIN_BLANK_ROWS = 60;   // blank rows fed past this many win
 
+// Bounds on reading the text, far above any real text: the bytes thrown away
+// from one over-long line, and the bytes read from the file in all.
+constexpr long TEXT_SKIP_BYTES = 1L << 20;
+constexpr long TEXT_READ_BYTES = 64L << 20;
+constexpr long TEXT_BLOCK_BYTES = 16384;   // bytes read from the file in one go
+
 void load_text(void);
 void scroll_field(void);
 void update_game_end(void);

@@ -10,17 +10,67 @@
 // Longest line kept; byte 79 of every line stays 0 as its terminator.
 constexpr int LINE_BYTES = FIELD_COLS - 1;
 
-// Reads and drops the rest of a line that is too long, up to its line feed.
-static void skip_rest_of_line(FILE *file)
+// Where reading stands between two blocks.
+struct TEXT_READER {
+   int column;        // bytes stored in the current line, 0 to 79
+   long skipped;      // bytes thrown away from the current over-long line
+   long bytes_read;   // bytes read from the file in all
+};
+
+// Ends the current line: it counts, and the next starts empty.
+static void end_line(TEXT_READER &reader)
 {
-   int c;
-   do {
-      c = fgetc(file);
-   } while (c != EOF && c != '\n');
+   game.lines_left++;
+   reader.column = 0;
+   reader.skipped = 0;
+}
+
+// Throws away the rest of an over-long line in BYTES, up to and including
+// its line feed, but no more than TEXT_SKIP_BYTES before that line feed;
+// returns how many bytes it used.
+static size_t skip_rest_of_line(TEXT_READER &reader, const unsigned char *bytes, size_t count)
+{
+   size_t budget = (size_t)(TEXT_SKIP_BYTES - reader.skipped);
+   size_t look = count < budget + 1 ? count : budget + 1;
+   const void *feed = memchr(bytes, '\n', look);
+   if (feed) {
+      end_line(reader);
+      return (size_t)((const unsigned char *)feed - bytes) + 1;
+   }
+   if (count <= budget) {
+      reader.skipped += (long)count;
+      return count;
+   }
+   // Past the bound the line ends without its line feed and the next byte
+   // starts a new line, so no file keeps the reader skipping for ever.
+   end_line(reader);
+   return budget;
+}
+
+// Stores or skips the bytes of one block, line by line, until the block is
+// used up or the table is full.
+static void read_block(TEXT_READER &reader, const unsigned char *bytes, size_t count)
+{
+   size_t at = 0;
+   while (at < count && game.lines_left < MAX_LINES) {
+      if (reader.column == LINE_BYTES) {
+         at += skip_rest_of_line(reader, bytes + at, count - at);
+         continue;
+      }
+      unsigned char c = bytes[at++];
+      if (c == '\r')
+         continue;
+      if (c == '\n')
+         end_line(reader);
+      else
+         game.text_lines[game.lines_left][reader.column++] = c;
+   }
 }
 
 // Reads the file at text_path into text_lines and empties the field; a file
-// that cannot be opened ends the program with status -1 and one line saying why.
+// that cannot be opened ends the program with status -1 and one line saying
+// why. At most TEXT_READ_BYTES are read, so an endless file such as /dev/zero
+// ends too.
 void load_text(void)
 {
    FILE *file = fopen(game.text_path, "r");
@@ -33,24 +83,23 @@ void load_text(void)
    memset(game.field, 0, sizeof game.field);
    game.lines_left = 0;
 
-   int column = 0;
-   int c;
-   // fgetc gives EOF at the end and on a read error alike: either ends it.
-   while (game.lines_left < MAX_LINES && (c = fgetc(file)) != EOF) {
-      if (c == '\r')
-         continue;
-      if (c != '\n') {
-         game.text_lines[game.lines_left][column++] = (unsigned char)c;
-         if (column < LINE_BYTES)
-            continue;
-         skip_rest_of_line(file);
-      }
-      game.lines_left++;
-      column = 0;
+   TEXT_READER reader = {};
+   unsigned char block[TEXT_BLOCK_BYTES];   // on the stack: the game allocates nothing
+   while (game.lines_left < MAX_LINES && reader.bytes_read < TEXT_READ_BYTES) {
+      size_t want = TEXT_BLOCK_BYTES;
+      if ((long)want > TEXT_READ_BYTES - reader.bytes_read)
+         want = (size_t)(TEXT_READ_BYTES - reader.bytes_read);
+      // A short count means the end of the file or a read error: either
+      // ends the text once the bytes that came are used.
+      size_t got = fread(block, 1, want, file);
+      reader.bytes_read += (long)got;
+      read_block(reader, block, got);
+      if (got < want)
+         break;
    }
    // A last line without a line feed counts when it holds anything.
-   if (column > 0)
-      game.lines_left++;
+   if (reader.column > 0)
+      end_line(reader);
 
    fclose(file);
 }

@@ -7,11 +7,14 @@
 #include "playfield/playfield.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
+#include "shell/display.h"
 #include "shell/loop.h"
+#include "shell/signals.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/key_latch.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
 // stderr, status 1. With no display Allegro gives no reason of its own.
@@ -75,10 +78,14 @@ int main(int argc, char *argv[])
    int status = 0;
    if (!read_command_line(argc, argv, &status))
       return status;
+   hold_quit_signals();
    if (allegro_init() != 0)
       return fail_start("allegro_init");
+   catch_quit_signals();
+   catch_display_loss();
    register_music_files();
    install_keyboard();
+   keyboard_lowlevel_callback = latch_key_event;
    install_timer();
    install_sound(DIGI_AUTODETECT, MIDI_NONE, argv[0]);
    srand(time(NULL));
@@ -103,6 +110,7 @@ int main(int argc, char *argv[])
    remove_timer();
    remove_sound();
    allegro_exit();
+   end_by_quit_signal();
    return 0;
 }
 END_OF_MAIN()

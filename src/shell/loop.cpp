@@ -5,6 +5,7 @@
 #include "render/render.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/key_latch.h"
 
 // Counts one logic tick; runs in the timer's own thread.
 void timer_tick(void)
@@ -41,10 +42,19 @@ static void flip_pages(void)
    game.back_page = game.back_page == game.page_a ? game.page_b : game.page_a;
 }
 
-// Runs ticks and draws frames, one frame per retrace, until Esc is held.
+// Whether the game is to end: Esc held or tapped since the last turn, or a
+// signal that ends it.
+static bool quit_requested(void)
+{
+   return key_held_or_tapped(KEY_ESC) || game.quit_signal != 0;
+}
+
+// Runs ticks and draws frames, one frame per retrace, until Esc or a signal
+// ends the game.
 void run_main_loop(void)
 {
-   while (!key[KEY_ESC]) {
+   game.loop_running = true;
+   while (!quit_requested()) {
       clear_to_color(game.back_page, makecol(0, 0, 0));
       run_pending_ticks();
       draw_frame();

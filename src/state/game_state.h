@@ -67,8 +67,13 @@ struct GAME_STATE {
    DUH *music;                    // "tapeswirl.mod", or NULL; start_music
    AL_DUH_PLAYER *music_player;   // the music's playback, or NULL; start_music
 
-   // The only field shared between threads: timer_tick adds, the loop takes.
-   std::atomic<int> ticks;   // logic ticks counted and not yet run
+   // Fields shared between threads, each atomic: the input thread latches
+   // keys, a signal handler notes its signal, the main thread takes them.
+   std::atomic<int> ticks;               // logic ticks counted and not yet run; timer_tick
+   std::atomic<unsigned> keys_down;      // watched keys held, a bit each; latch_key_event
+   std::atomic<unsigned> keys_latched;   // pressed, not yet looked at; latch_key_event
+   std::atomic<int> quit_signal;         // signal ending the loop, or 0; on_quit_signal
+   std::atomic<bool> loop_running;       // true once the loop has begun; run_main_loop
 };
 
 extern GAME_STATE game;

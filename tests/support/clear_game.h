@@ -18,6 +18,10 @@ inline void clear_game_state()
    game.sounds_path = defaults.sounds_path;
    game.music_path = defaults.music_path;
    game.ticks = 0;
+   game.keys_down = 0;
+   game.keys_latched = 0;
+   game.quit_signal = 0;
+   game.loop_running = false;
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "action/action.h"
 #include "shell/loop.h"
 #include "sound/effects.h"
+#include "state/key_latch.h"
 #include "test_support.h"
 
 namespace {
@@ -153,6 +154,43 @@ TEST_F(Firing, SpaceFiresOneShotInEveryTick)
       EXPECT_GT(game.shots[tick].y, 440.0f) << "tick " << tick;
    }
    EXPECT_EQ(count_played(SFX_SHOT), 60);
+}
+
+// Keys as the keyboard callback reports them between two ticks: a tap (press
+// and release) counts once, however short; a hold acts in every tick as
+// before, and the presses X repeats during a hold leave nothing behind.
+TEST_F(Firing, TapsActOnceAndHoldsAsBefore)
+{
+   struct CASE {
+      const char *name;
+      int scancode;
+      bool repeated;   // held through the first tick, repeats included
+      int shots;       // after four ticks
+      float player_x;
+   };
+   const CASE cases[] = {
+      {"Space tap", KEY_SPACE, false, 1, 320},
+      {"Left tap", KEY_LEFT, false, 0, 315.8f},
+      {"Right tap", KEY_RIGHT, false, 0, 324.2f},
+      {"Space held one tick, with repeats", KEY_SPACE, true, 1, 320},
+      {"Left held one tick, with repeats", KEY_LEFT, true, 0, 315.8f},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      SetUp();
+      latch_key_event(c.scancode);
+      key[c.scancode] = 1;
+      if (c.repeated) {
+         update_game();
+         latch_key_event(c.scancode);
+         latch_key_event(c.scancode);
+      }
+      key[c.scancode] = 0;
+      latch_key_event(c.scancode | 0x80);
+      run_ticks(c.repeated ? 3 : 4);
+      EXPECT_EQ(count_played(SFX_SHOT), c.shots);
+      EXPECT_NEAR(game.player_x, c.player_x, 1e-4);
+   }
 }
 
 TEST_F(Firing, NothingIsFiredAfterALossButThePlayerStillMoves)

@@ -73,6 +73,17 @@ const TEXT_CASE TEXT_CASES[] = {
    {"1025 lines cut to 1024", numbered_lines(1025), numbered(1024)},
    {"every byte kept", std::string("\t\x01\x7f\x80\xff", 5) + "\n", {std::string("\t\x01\x7f\x80\xff", 5)}},
    {"a zero byte inside a line", std::string("ab\0cd\n", 6), {std::string("ab\0cd", 5)}},
+   // The rest of an over-long line is skipped up to TEXT_SKIP_BYTES, then
+   // its line feed; a byte past that bound starts the next line.
+   {"a line just within the skip bound", repeat('x', 79 + TEXT_SKIP_BYTES) + "\nnext\n",
+    {repeat('x', 79), "next"}},
+   {"past the skip bound a new line starts", repeat('x', 79 + TEXT_SKIP_BYTES) + "tail\nnext\n",
+    {repeat('x', 79), "tail", "next"}},
+   // The bound is met exactly at the end of a block; the line feed comes in
+   // the next block.
+   {"the skip bound at a block's end",
+    repeat('p', TEXT_BLOCK_BYTES - 80) + "\n" + repeat('x', 79 + TEXT_SKIP_BYTES) + "\nnext",
+    {repeat('p', 79), repeat('x', 79), "next"}},
 };
 
 class LoadText : public ::testing::TestWithParam<TEXT_CASE> {};
@@ -114,6 +125,20 @@ TEST(LoadText, AReadErrorEndsTheText)
    game.text_path = "/";
    load_text();
    EXPECT_EQ(game.lines_left, 0);
+}
+
+// /dev/zero never ends: its lines of zero bytes are cut at 79 bytes and
+// skipped up to the skip bound, until TEXT_READ_BYTES are read.
+TEST(LoadText, AnEndlessFileIsReadUpToTheBound)
+{
+   reset_game();
+   game.text_path = "/dev/zero";
+   load_text();
+   long per_line = 79 + TEXT_SKIP_BYTES;
+   EXPECT_EQ(game.lines_left, (int)((TEXT_READ_BYTES + per_line - 1) / per_line));
+   for (const auto &line : game.text_lines)
+      for (unsigned char c : line)
+         ASSERT_EQ(c, 0);
 }
 
 // The status stays -1 for scripts; one line on stderr says what and why.

@@ -1,9 +1,12 @@
 // The logic tick and the running of pending ticks.
+#include <csignal>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "shell/loop.h"
+#include "shell/signals.h"
+#include "state/key_latch.h"
 #include "test_support.h"
 
 namespace {
@@ -60,6 +63,97 @@ TEST(Shell, TicksCountedDuringTheLoopAreNeitherLostNorRunTwice)
    run_pending_ticks();
    EXPECT_EQ(game.frame_count, COUNTED);
    EXPECT_EQ(game.ticks, 0);
+}
+
+// Allegro's input thread taps Esc (press and release at once) again and
+// again, each time once the main thread has looked: every tap is seen.
+TEST(Shell, EveryTapFromTheInputThreadIsSeenOnce)
+{
+   reset_game();
+   constexpr int TAPS = 2000;
+   std::thread input([] {
+      for (int k = 0; k < TAPS; k++) {
+         latch_key_event(KEY_ESC);
+         latch_key_event(KEY_ESC | 0x80);
+         while (game.keys_latched != 0)
+            std::this_thread::yield();
+      }
+   });
+   int seen = 0;
+   while (seen < TAPS)
+      seen += key_held_or_tapped(KEY_ESC);
+   input.join();
+   EXPECT_EQ(seen, TAPS);
+   EXPECT_FALSE(key_held_or_tapped(KEY_ESC)) << "no tap is seen twice";
+}
+
+// Stands in for Allegro's own handler, which allegro_init puts on SIGINT and
+// SIGTERM between hold_quit_signals and catch_quit_signals.
+void library_handler(int)
+{
+   _exit(9);
+}
+
+// Sets the quit signals up as main does, with the library's handler put in
+// between; SIGINT is ignored at start.
+void start_with_sigint_ignored()
+{
+   signal(SIGINT, SIG_IGN);
+   hold_quit_signals();
+   signal(SIGINT, library_handler);
+   signal(SIGTERM, library_handler);
+   catch_quit_signals();
+}
+
+// In play a quit signal only ends the loop; after shutdown the game ends by
+// that same signal, so its parent sees it.
+TEST(SignalsDeathTest, ASignalInPlayEndsTheLoopThenTheProcess)
+{
+   for (int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(sig);
+      EXPECT_EXIT(
+         {
+            reset_game();
+            start_with_sigint_ignored();
+            game.loop_running = true;
+            raise(sig);
+            if (game.quit_signal != sig)
+               _exit(3);
+            end_by_quit_signal();
+            _exit(4);
+         },
+         ::testing::KilledBySignal(sig), "");
+   }
+}
+
+// Before the loop there is nothing to shut down (start-up may wait in the
+// opening of a FIFO): the signal ends the process at once.
+TEST(SignalsDeathTest, ASignalInStartUpEndsTheProcessAtOnce)
+{
+   EXPECT_EXIT(
+      {
+         reset_game();
+         start_with_sigint_ignored();
+         raise(SIGTERM);
+         _exit(3);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A signal ignored when the game started stays ignored, although the
+// library put its handler on it.
+TEST(SignalsDeathTest, ASignalIgnoredAtStartStaysIgnored)
+{
+   EXPECT_EXIT(
+      {
+         reset_game();
+         start_with_sigint_ignored();
+         game.loop_running = true;
+         raise(SIGINT);
+         end_by_quit_signal();
+         _exit(game.quit_signal == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ e2e_require() {
 e2e_start_xvfb() {
   local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
   e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
+  rm -f -- "$fifo"   # a test that kills its server starts another
   mkfifo "$fifo" || e2e_die "mkfifo"
   # -noreset: by default the server resets when its last client leaves (the
   # readiness probe below), and a game connecting meanwhile is turned away.
@@ -145,6 +146,7 @@ e2e_make_run_folder() {
 }
 
 # Starts the game ($E2E_GAME, default ./kx52) with ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# E2E_GAME_LAUNCHER, when set, is a command put before the game (e.g. "env --ignore-signal=INT").
 e2e_launch_game() {
   local files
   files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
@@ -154,7 +156,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    "${E2E_GAME:-./kx52}" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    ${E2E_GAME_LAUNCHER:-} "${E2E_GAME:-./kx52}" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"

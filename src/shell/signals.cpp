@@ -1,0 +1,94 @@
+// The signals that end the game. Allegro's X11 port puts its own handler on
+// SIGINT and SIGTERM in allegro_init: it shuts the library down inside the
+// handler, which can abort when the main loop holds a lock, and it replaces
+// a disposition the game was started with, so an ignored SIGINT crashed the
+// game. Here the handler only notes the signal; the main loop ends at its
+// next turn, shutdown runs in the main thread, and the signal is raised
+// again with its default action.
+#include <csignal>
+
+#include "shell/signals.h"
+#include "state/game_state.h"
+
+#ifdef ALLEGRO_UNIX
+#include <pthread.h>
+
+static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int QUIT_SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
+
+static bool ignored_at_start[QUIT_SIGNAL_COUNT];   // SIG_IGN when the game began
+static sigset_t mask_at_start;                     // the main thread's mask then
+
+// Notes a signal for the main loop. Before the loop runs there is nothing of
+// the game's to shut down, and start-up may be blocked in an open() of a
+// FIFO: the signal then ends the process at once with its default action.
+static void on_quit_signal(int sig)
+{
+   if (!game.loop_running) {
+      signal(sig, SIG_DFL);
+      raise(sig);   // delivered as soon as this handler returns
+      return;
+   }
+   int none = 0;
+   game.quit_signal.compare_exchange_strong(none, sig);
+}
+
+// Blocks the quit signals until catch_quit_signals, so none reaches
+// Allegro's handler, and notes which were ignored; call before allegro_init.
+void hold_quit_signals(void)
+{
+   sigset_t quit;
+   sigemptyset(&quit);
+   for (int k = 0; k < QUIT_SIGNAL_COUNT; k++) {
+      struct sigaction now;
+      sigaction(QUIT_SIGNALS[k], NULL, &now);
+      ignored_at_start[k] = now.sa_handler == SIG_IGN;
+      sigaddset(&quit, QUIT_SIGNALS[k]);
+   }
+   pthread_sigmask(SIG_BLOCK, &quit, &mask_at_start);
+}
+
+// Puts the game's handler on each quit signal, or leaves it ignored as it
+// was at start, then unblocks them; call right after allegro_init.
+void catch_quit_signals(void)
+{
+   for (int k = 0; k < QUIT_SIGNAL_COUNT; k++) {
+      struct sigaction action = {};
+      action.sa_handler = ignored_at_start[k] ? SIG_IGN : on_quit_signal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      sigaction(QUIT_SIGNALS[k], &action, NULL);
+   }
+   pthread_sigmask(SIG_SETMASK, &mask_at_start, NULL);
+}
+
+// After shutdown: ends the process by the signal that ended the loop, if
+// one did, with the signal's default action.
+void end_by_quit_signal(void)
+{
+   int sig = game.quit_signal;
+   if (sig == 0)
+      return;
+   signal(sig, SIG_DFL);
+   sigset_t just_this;
+   sigemptyset(&just_this);
+   sigaddset(&just_this, sig);
+   pthread_sigmask(SIG_UNBLOCK, &just_this, NULL);
+   raise(sig);
+}
+
+#else
+
+// Elsewhere the library installs no handler of its own and the console's
+// signals keep their usual meaning.
+void hold_quit_signals(void)
+{
+}
+void catch_quit_signals(void)
+{
+}
+void end_by_quit_signal(void)
+{
+}
+
+#endif
