@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
@@ -14,7 +15,6 @@
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
-#include "state/key_latch.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
 // stderr, status 1. With no display Allegro gives no reason of its own.

@@ -1,11 +1,11 @@
 // The main loop and the logic tick.
 #include "shell/loop.h"
 #include "action/action.h"
+#include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
 #include "sound/music.h"
 #include "state/game_state.h"
-#include "state/key_latch.h"
 
 // Counts one logic tick; runs in the timer's own thread.
 void timer_tick(void)

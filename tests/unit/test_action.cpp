@@ -10,7 +10,7 @@
 #include "action/action.h"
 #include "shell/loop.h"
 #include "sound/effects.h"
-#include "state/key_latch.h"
+#include "action/key_latch.h"
 #include "test_support.h"
 
 namespace {

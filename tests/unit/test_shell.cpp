@@ -6,7 +6,7 @@
 
 #include "shell/loop.h"
 #include "shell/signals.h"
-#include "state/key_latch.h"
+#include "action/key_latch.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The latch of short key presses, between Allegro's input thread and the
 // main thread.
-#include "state/key_latch.h"
+#include "action/key_latch.h"
 #include "state/game_state.h"
 
 // The bit of a watched key in keys_down and keys_latched, 0 for the others.
