@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Builds the Windows game on Debian: kx52.exe cross-compiled with mingw-w64
+# against static Allegro 4.4 and DUMB built here from Debian's source
+# packages, into build-windows/run/, and the zip a Windows player unpacks.
+# With "test", then runs the Windows checks under Wine.
+#
+#   tools/windows.sh          build the exe and the zip
+#   tools/windows.sh test     the same, then the checks under Wine
+#
+# The library sources and their builds are kept in build-windows/deps/, so
+# only the first run fetches and compiles them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+deps=$out/deps
+prefix=$deps/prefix
+target=x86_64-w64-mingw32
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+case ${1:-} in
+  "") bash tools/setup.sh windows ;;
+  test) bash tools/setup.sh windows-test ;;
+  *) echo "usage: tools/windows.sh [test]" >&2; exit 2 ;;
+esac
+
+# Runs apt-get with its state, cache and source lists in deps/apt, so the
+# system's own package lists are never touched.
+private_apt() {
+  apt-get -o Dir::State="$deps/apt/state" -o Dir::Cache="$deps/apt/cache" \
+    -o Dir::Etc::SourceList="$deps/apt/sources.list" \
+    -o Dir::Etc::SourceParts="$deps/apt/sources.list.d" \
+    -o Dir::State::status=/var/lib/dpkg/status "$@"
+}
+
+# Writes deb-src entries for the archives the machine already uses, in
+# either of apt's two formats.
+write_source_lists() {
+  local f
+  mkdir -p "$deps/apt/state/lists/partial" "$deps/apt/cache/archives/partial" \
+    "$deps/apt/sources.list.d"
+  : >"$deps/apt/sources.list"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    if [ -e "$f" ]; then
+      sed 's/^Types:.*/Types: deb-src/' "$f" >>"$deps/apt/sources.list.d/deb-src.sources"
+    fi
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    if [ -e "$f" ]; then
+      sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$deps/apt/sources.list"
+    fi
+  done
+}
+
+# Checks that FILE's SHA-256 is the one its .dsc gives.
+verify_against_dsc() {
+  local dsc=$1 file=$2 want got
+  want=$(awk -v f="$(basename "$file")" '
+    /^Checksums-Sha256:/ { on = 1; next }
+    /^[^ ]/ { on = 0 }
+    on && $3 == f { print $1 }' "$dsc")
+  got=$(sha256sum "$file" | cut -d' ' -f1)
+  if [ -z "$want" ] || [ "$want" != "$got" ]; then
+    echo "windows: $(basename "$file") does not match $(basename "$dsc")" >&2
+    return 1
+  fi
+}
+
+# Fetches the upstream tarballs of Allegro 4.4 and DUMB (Debian's packaging
+# is not needed) and checks them; unpacks them into deps/src.
+fetch_sources() {
+  local pkg dsc tarball
+  [ -e "$deps/src/.fetched" ] && return 0
+  echo "windows: fetching the Allegro and DUMB sources"
+  rm -rf "$deps/apt" "$deps/download" "$deps/src"
+  write_source_lists
+  private_apt -qq update
+  mkdir -p "$deps/download" "$deps/src"
+  # apt fails on the Debian packaging archives when a mirror serves only the
+  # upstream tarballs; what counts is checked below.
+  (cd "$deps/download" && private_apt -qq source --download-only allegro4.4 libdumb) || true
+  for pkg in allegro4.4 libdumb; do
+    dsc=$(ls "$deps/download/${pkg}"_*.dsc 2>/dev/null | head -n 1)
+    tarball=$(ls "$deps/download/${pkg}"_*.orig.tar.gz 2>/dev/null | head -n 1)
+    if [ -z "$dsc" ] || [ -z "$tarball" ]; then
+      echo "windows: the source package $pkg could not be fetched" >&2
+      exit 1
+    fi
+    verify_against_dsc "$dsc" "$tarball"
+    tar -xzf "$tarball" -C "$deps/src"
+  done
+  touch "$deps/src/.fetched"
+}
+
+# Builds static Allegro with its own CMake: the library alone.
+build_allegro() {
+  [ -e "$prefix/lib/liballeg.a" ] && return 0
+  echo "windows: building static Allegro for $target"
+  cmake -S "$deps"/src/allegro-4.4* -B "$deps/allegro-build" -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DSHARED=OFF \
+    -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
+    -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >/dev/null
+  cmake --build "$deps/allegro-build" -j"$jobs" >"$deps/allegro-build.log" 2>&1 ||
+    { tail -n 20 "$deps/allegro-build.log" >&2; exit 1; }
+  cmake --install "$deps/allegro-build" >/dev/null
+}
+
+# Compiles the C files given into the static library LIB with FLAGS.
+compile_library() {
+  local lib=$1 objects=$2 flags=$3
+  shift 3
+  mkdir -p "$objects"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    "$target-gcc-posix -O2 $flags -c {} -o $objects/\$(basename {} .c).o"
+  "$target-ar" rcs "$lib" "$objects"/*.o
+}
+
+# Builds DUMB and its Allegro glue (aldmb): its Makefile asks questions, and
+# its sources compile as they are.
+build_dumb() {
+  local src
+  [ -e "$prefix/lib/libaldmb.a" ] && return 0
+  echo "windows: building DUMB for $target"
+  src=$(echo "$deps"/src/dumb-0.9.3*)
+  rm -rf "$deps/dumb-build"
+  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" "-I$src/include" \
+    "$src"/src/core/*.c "$src"/src/helpers/*.c "$src"/src/it/*.c
+  compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
+    "-I$src/include -I$prefix/include -DALLEGRO_STATICLINK" "$src"/src/allegro/*.c
+  cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
+}
+
+# Builds the game with the project's CMake into build-windows/, its run
+# folder build-windows/run/.
+build_game() {
+  echo "windows: building kx52.exe"
+  cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DKX52_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$out" --target kx52 -j"$jobs"
+}
+
+# Packs the run folder, the README and the licence into the zip.
+pack_zip() {
+  local version zip stage
+  version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  zip=$out/kx52-$version-windows-x86_64.zip
+  stage=$out/zip/kx52-$version
+  rm -rf "$out/zip" "$zip"
+  mkdir -p "$stage"
+  cp "$out"/run/kx52.exe "$out"/run/kx52.cpp "$out"/run/sounds.dat "$out"/run/tapeswirl.mod \
+    README.md LICENSE "$stage/"
+  (cd "$out/zip" && zip -qr "$zip" "kx52-$version")
+  echo "windows: $zip"
+}
+
+mkdir -p "$deps"
+fetch_sources
+build_allegro
+build_dumb
+build_game
+pack_zip
+if [ "${1:-}" = test ]; then
+  KX52_WINDOWS_RUN_DIR=$out/run KX52_SOURCE_DIR=$root bash tests/e2e/windows.sh
+fi
