@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
 # The Windows build (tools/windows.sh): the cross compilers and zip; its
 # checks run the exe under Wine and read its resources with icoutils.
-windows=(cmake make mingw-w64 zip)
+windows=(cmake make mingw-w64 patch zip)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
 case ${1:-} in
   test)

@@ -68,7 +68,7 @@ verify_against_dsc() {
 }
 
 # Fetches the upstream tarballs of Allegro 4.4 and DUMB (Debian's packaging
-# is not needed) and checks them; unpacks them into deps/src.
+# is not needed) and checks them; unpacks and patches them into deps/src.
 fetch_sources() {
   local pkg dsc tarball
   [ -e "$deps/src/.fetched" ] && return 0
@@ -90,6 +90,8 @@ fetch_sources() {
     verify_against_dsc "$dsc" "$tarball"
     tar -xzf "$tarball" -C "$deps/src"
   done
+  # The project's own changes to the libraries, each explained in its file.
+  patch -s -p1 -d "$deps"/src/allegro-4.4* <cmake/patches/allegro-keyboard-fallback.patch
   touch "$deps/src/.fetched"
 }
 
@@ -155,6 +157,37 @@ pack_zip() {
   echo "windows: $zip"
 }
 
+# Runs the Windows checks under Wine, each test with its own Xvfb, in the
+# build's own Wine prefix (made once); ends with a count of the tests.
+run_tests() {
+  local test passed=0 failed=0
+  export WINEPREFIX=$out/wine WINEDEBUG=-all
+  # No .NET or HTML engine to offer to install: the game needs neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Debian's wine wrapper warns about the 32-bit half; the game is 64-bit.
+  KX52_GAME_RUNNER=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  export KX52_FOCUS_BY_POINTER=1 KX52_GAME_RUNNER KX52_GAME=kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    echo "windows: making the Wine prefix"
+    "$KX52_GAME_RUNNER" wineboot --init >/dev/null 2>&1
+    wineserver --wait
+  fi
+  # The Windows-only checks, then the Linux window and play tests as they are.
+  for test in windows window play; do
+    echo "== windows: $test"
+    if bash "tests/e2e/$test.sh"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+    fi
+    # Whatever Wine still runs in this prefix belonged to that test's display.
+    wineserver --kill 2>/dev/null || true
+    wineserver --wait 2>/dev/null || true
+  done
+  echo "windows: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
 mkdir -p "$deps"
 fetch_sources
 build_allegro
@@ -162,5 +195,5 @@ build_dumb
 build_game
 pack_zip
 if [ "${1:-}" = test ]; then
-  KX52_WINDOWS_RUN_DIR=$out/run KX52_SOURCE_DIR=$root bash tests/e2e/windows.sh
+  run_tests
 fi

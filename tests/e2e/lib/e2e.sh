@@ -4,7 +4,10 @@
 # is ended when the sourcing script exits.
 #
 # Inputs: KX52_RUN_DIR, the build's run folder (BUILD/run), holding kx52,
-# kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod.
+# kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod. For the
+# Windows build, KX52_GAME names the game's file (kx52.exe) and
+# KX52_GAME_RUNNER the program that runs it (wine), and KX52_FOCUS_BY_POINTER
+# how keys reach it (see e2e_focus).
 # State set here: DISPLAY, E2E_TMP (scratch folder), E2E_XVFB_PID,
 # E2E_GAME_PID, E2E_WID, E2E_GAME_OUT, E2E_GAME_ERR, E2E_GAME_STATUS_FILE.
 # A test sources this file, calls e2e_check for each thing it checks and
@@ -21,6 +24,8 @@ E2E_GAME_OUT=""
 E2E_GAME_ERR=""
 E2E_EXIT_HOOKS=()
 E2E_FAILURES=0
+E2E_GAME=${KX52_GAME:-kx52}
+read -r -a E2E_GAME_RUNNER <<<"${KX52_GAME_RUNNER:-}"
 
 # Adds a command to run on exit, before the game and Xvfb are ended.
 e2e_on_exit() {
@@ -128,9 +133,9 @@ e2e_start_xvfb() {
 e2e_make_run_folder() {
   local text=${1:-} dir f
   [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
-  [ -x "$KX52_RUN_DIR/kx52" ] || e2e_die "no game binary at $KX52_RUN_DIR/kx52: build the kx52 target"
+  [ -x "$KX52_RUN_DIR/$E2E_GAME" ] || e2e_die "no game binary at $KX52_RUN_DIR/$E2E_GAME: build the kx52 target"
   dir=$(mktemp -d "$E2E_TMP/run.XXXXXX") || e2e_die "mktemp"
-  cp -- "$KX52_RUN_DIR/kx52" "$dir/" || e2e_die "cannot copy kx52"
+  cp -- "$KX52_RUN_DIR/$E2E_GAME" "$dir/" || e2e_die "cannot copy $E2E_GAME"
   for f in sounds.dat tapeswirl.mod kx52.cpp; do
     if [ -e "$KX52_RUN_DIR/$f" ]; then
       cp -- "$KX52_RUN_DIR/$f" "$dir/" || e2e_die "cannot copy $f"
@@ -142,7 +147,7 @@ e2e_make_run_folder() {
   echo "$dir"
 }
 
-# Starts ./kx52 ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# Starts the game (./kx52) ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
 e2e_launch_game() {
   local files
   files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
@@ -152,7 +157,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    ./kx52 "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    "${E2E_GAME_RUNNER[@]}" "./$E2E_GAME" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"
@@ -199,7 +204,14 @@ e2e_window_size() {
 }
 
 # Gives the game window the input focus; with no window manager XSetInputFocus is what works.
+# Under Wine (KX52_FOCUS_BY_POINTER set) the pointer is moved over the window
+# instead, and X's default focus follows it: a focus set on Wine's window
+# makes the game let go of its keyboard, and keys sent then are lost.
 e2e_focus() {
+  if [ -n "${KX52_FOCUS_BY_POINTER:-}" ]; then
+    e2e_x xdotool mousemove --window "$E2E_WID" 320 240 >/dev/null 2>&1
+    return
+  fi
   e2e_x xdotool windowfocus --sync "$E2E_WID" >/dev/null 2>&1 || e2e_x xdotool windowfocus "$E2E_WID" >/dev/null 2>&1
 }
 
