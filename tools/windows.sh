@@ -68,31 +68,47 @@ verify_against_dsc() {
 }
 
 # Fetches the upstream tarballs of Allegro 4.4 and DUMB (Debian's packaging
-# is not needed) and checks them; unpacks and patches them into deps/src.
+# is not needed) into deps/download and checks them against their .dsc.
 fetch_sources() {
-  local pkg dsc tarball
-  [ -e "$deps/src/.fetched" ] && return 0
+  local pkg
+  [ -e "$deps/download/.verified" ] && return 0
   echo "windows: fetching the Allegro and DUMB sources"
-  rm -rf "$deps/apt" "$deps/download" "$deps/src"
+  rm -rf "$deps/apt" "$deps/download"
   write_source_lists
   private_apt -qq update
-  mkdir -p "$deps/download" "$deps/src"
+  mkdir -p "$deps/download"
   # apt fails on the Debian packaging archives when a mirror serves only the
   # upstream tarballs; what counts is checked below.
   (cd "$deps/download" && private_apt -qq source --download-only allegro4.4 libdumb) || true
   for pkg in allegro4.4 libdumb; do
-    dsc=$(ls "$deps/download/${pkg}"_*.dsc 2>/dev/null | head -n 1)
-    tarball=$(ls "$deps/download/${pkg}"_*.orig.tar.gz 2>/dev/null | head -n 1)
-    if [ -z "$dsc" ] || [ -z "$tarball" ]; then
+    if [ ! -e "$(tarball "$pkg")" ] || [ ! -e "$(dsc "$pkg")" ]; then
       echo "windows: the source package $pkg could not be fetched" >&2
       exit 1
     fi
-    verify_against_dsc "$dsc" "$tarball"
-    tar -xzf "$tarball" -C "$deps/src"
+    verify_against_dsc "$(dsc "$pkg")" "$(tarball "$pkg")"
   done
-  # The project's own changes to the libraries, each explained in its file.
-  patch -s -p1 -d "$deps"/src/allegro-4.4* <cmake/patches/allegro-keyboard-fallback.patch
-  touch "$deps/src/.fetched"
+  touch "$deps/download/.verified"
+}
+
+# Prints the path of PACKAGE's upstream tarball, or of its .dsc.
+tarball() { ls "$deps/download/$1"_*.orig.tar.gz 2>/dev/null | head -n 1; }
+dsc() { ls "$deps/download/$1"_*.dsc 2>/dev/null | head -n 1; }
+
+# Unpacks the tarballs into deps/src with the project's own changes to them
+# (cmake/patches, each explained in its file). When those change, the
+# libraries are unpacked and built again.
+unpack_sources() {
+  local stamp patch_file
+  stamp=$(cat cmake/patches/*.patch | sha256sum | cut -d' ' -f1)
+  [ "$(cat "$deps/src/.patched" 2>/dev/null)" = "$stamp" ] && return 0
+  rm -rf "$deps/src" "$deps/prefix" "$deps/allegro-build" "$deps/dumb-build"
+  mkdir -p "$deps/src"
+  tar -xzf "$(tarball allegro4.4)" -C "$deps/src"
+  tar -xzf "$(tarball libdumb)" -C "$deps/src"
+  for patch_file in cmake/patches/allegro-*.patch; do
+    patch -s -p1 -d "$deps"/src/allegro-4.4* <"$patch_file"
+  done
+  echo "$stamp" >"$deps/src/.patched"
 }
 
 # Builds static Allegro with its own CMake: the library alone.
@@ -164,9 +180,8 @@ run_tests() {
   export WINEPREFIX=$out/wine WINEDEBUG=-all
   # No .NET or HTML engine to offer to install: the game needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  # Debian's wine wrapper warns about the 32-bit half; the game is 64-bit.
-  KX52_GAME_RUNNER=$(command -v wine64 || echo /usr/lib/wine/wine64)
-  export KX52_FOCUS_BY_POINTER=1 KX52_GAME_RUNNER KX52_GAME=kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
+  export KX52_GAME=kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
+  export KX52_GAME_RUNNER=$root/tests/e2e/lib/wine.sh KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "windows: making the Wine prefix"
     "$KX52_GAME_RUNNER" wineboot --init >/dev/null 2>&1
@@ -190,6 +205,7 @@ run_tests() {
 
 mkdir -p "$deps"
 fetch_sources
+unpack_sources
 build_allegro
 build_dumb
 build_game

@@ -6,8 +6,9 @@
 # Inputs: KX52_RUN_DIR, the build's run folder (BUILD/run), holding kx52,
 # kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod. For the
 # Windows build, KX52_GAME names the game's file (kx52.exe) and
-# KX52_GAME_RUNNER the program that runs it (wine), and KX52_FOCUS_BY_POINTER
-# how keys reach it (see e2e_focus).
+# KX52_GAME_RUNNER the program that runs it (wine), KX52_FOCUS_BY_POINTER
+# how keys reach it (see e2e_focus) and KX52_START_TIMEOUT how long its
+# window may take.
 # State set here: DISPLAY, E2E_TMP (scratch folder), E2E_XVFB_PID,
 # E2E_GAME_PID, E2E_WID, E2E_GAME_OUT, E2E_GAME_ERR, E2E_GAME_STATUS_FILE.
 # A test sources this file, calls e2e_check for each thing it checks and
@@ -25,7 +26,9 @@ E2E_GAME_ERR=""
 E2E_EXIT_HOOKS=()
 E2E_FAILURES=0
 E2E_GAME=${KX52_GAME:-kx52}
-read -r -a E2E_GAME_RUNNER <<<"${KX52_GAME_RUNNER:-}"
+# Seconds the game's window may take to appear; Wine starts its own
+# services with the first program of a prefix.
+E2E_START_TIMEOUT=${KX52_START_TIMEOUT:-20}
 
 # Adds a command to run on exit, before the game and Xvfb are ended.
 e2e_on_exit() {
@@ -157,7 +160,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    "${E2E_GAME_RUNNER[@]}" "./$E2E_GAME" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    ${KX52_GAME_RUNNER:+"$KX52_GAME_RUNNER"} "./$E2E_GAME" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"
@@ -173,12 +176,12 @@ e2e_launch_game() {
 e2e_start_game() {
   e2e_launch_game "$@"
   E2E_WID=""
-  e2e_wait_for 20 e2e_window_or_end
+  e2e_wait_for "$E2E_START_TIMEOUT" e2e_window_or_end
   if [ -z "$E2E_WID" ]; then
     if [ -e "$E2E_GAME_STATUS_FILE" ]; then
       e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; stderr: $(head -c 500 "$E2E_GAME_ERR")"
     fi
-    e2e_die "the game window did not appear within 20 s"
+    e2e_die "the game window did not appear within $E2E_START_TIMEOUT s"
   fi
   export E2E_WID
   echo "$E2E_WID"
