@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
 # need too), configures and builds it into build/. With "windows" or
-# "windows-test" it installs only what tools/windows.sh needs. Installs nothing that is
-# already there; uses sudo when not run as root, and when neither root nor
-# sudo is at hand prints the one command to run and stops.
+# "windows-test" it installs only what tools/windows.sh needs, and builds
+# nothing. Installs nothing that is already there; uses sudo when not run as
+# root, and when neither root nor sudo is at hand prints the one command to
+# run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

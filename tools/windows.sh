@@ -181,7 +181,10 @@ run_tests() {
   # No .NET or HTML engine to offer to install: the game needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export KX52_GAME=kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
-  export KX52_GAME_RUNNER=$root/tests/e2e/lib/wine.sh KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
+  # 64-bit Wine itself: Debian's wine wrapper warns on every start when its
+  # 32-bit half is missing. The first start in a prefix is slow.
+  KX52_GAME_RUNNER=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  export KX52_GAME_RUNNER KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "windows: making the Wine prefix"
     "$KX52_GAME_RUNNER" wineboot --init >/dev/null 2>&1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game's window under Xvfb: its size, and what a frame shows after 1.5 s
-# on the default text (the game's own source): bright green text, dim green
-# echo layers and the yellow "@" at its starting place.
+# The game's window under Xvfb: its size, and what a frame shows 1.5 s after
+# the default text (the game's own source) first shows: bright green text,
+# dim green echo layers and the yellow "@" at its starting place.
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
@@ -16,6 +16,7 @@ e2e_check "the window is 640 by 480" [ "${width:-0}x${height:-0}" = 640x480 ]
 geometry=$(e2e_x xdotool getwindowgeometry "$E2E_WID" | sed -n 's/.*Geometry: *//p')
 e2e_check "xdotool agrees on the size ($geometry)" [ "$geometry" = 640x480 ]
 
+e2e_wait_text 20
 sleep 1.5
 shot="$E2E_TMP/frame.png"
 e2e_screenshot "$shot"

@@ -55,7 +55,7 @@ won_shown() {
   e2e_screenshot "$E2E_TMP/won.png" &&
     [ "$(e2e_count "$E2E_TMP/won.png" 288 240 64 8 'r==0 && g==255 && b==0')" -gt 40 ]
 }
-e2e_wait_for 30 won_shown
+e2e_wait_for 60 won_shown
 message=$(e2e_count "$E2E_TMP/won.png" 288 240 64 8 'r==0 && g==255 && b==0')
 elsewhere=$(($(e2e_count "$E2E_TMP/won.png" 0 0 640 480 'r==0 && g==255 && b==0') - message))
 echo "empty text: $message bright green pixels at the centre, $elsewhere elsewhere"

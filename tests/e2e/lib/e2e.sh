@@ -243,6 +243,19 @@ e2e_screenshot() {
   e2e_x import -window "$E2E_WID" "$1" 2>/dev/null || { echo "screenshot of window $E2E_WID failed" >&2; return 1; }
 }
 
+# Waits up to SECONDS for bright green text in a region (X Y W H; default the
+# whole window) of the game's window: a start that is slow to reach its first
+# frames (under load, or under Wine) is not taken for a wrong picture.
+e2e_wait_text() {
+  e2e_wait_for "$1" _e2e_text_shown "${2:-0}" "${3:-0}" "${4:-640}" "${5:-480}"
+}
+
+# True when the game's window shows bright green in the region X Y W H.
+_e2e_text_shown() {
+  e2e_screenshot "$E2E_TMP/wait.png" &&
+    [ "$(e2e_count "$E2E_TMP/wait.png" "$1" "$2" "$3" "$4" 'r==0 && g==255 && b==0')" -gt 0 ]
+}
+
 # Prints "R G B" of the pixel at X Y of a PNG.
 e2e_pixel() {
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
