@@ -16,7 +16,8 @@ set(ALLEGRO_LINK_LIBRARIES ${ALLEGRO_LIBRARY}
 # Allegro's headers expect the static library's calling convention to be
 # said; <cmath> gives M_PI on Windows only when asked.
 add_compile_definitions(ALLEGRO_STATICLINK _USE_MATH_DEFINES)
-# The C++ runtime, libgcc and winpthread go into the exe itself.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# The C++ runtime, libgcc and winpthread go into the exe itself; a release
+# exe carries no symbol table.
+add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 # The libraries' headers are theirs: their warnings are not the game's.
 include_directories(SYSTEM ${ALLEGRO_INCLUDE_DIRS})

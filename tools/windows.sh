@@ -125,13 +125,19 @@ build_allegro() {
   cmake --install "$deps/allegro-build" >/dev/null
 }
 
-# Compiles the C files given into the static library LIB with FLAGS.
+# Compiles C files into a static library: LIB OBJECTS FLAGS... -- FILES...
 compile_library() {
-  local lib=$1 objects=$2 flags=$3
-  shift 3
+  local lib=$1 objects=$2 flags=() file
+  shift 2
+  while [ "$1" != -- ]; do
+    flags+=("$1")
+    shift
+  done
+  shift
   mkdir -p "$objects"
-  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    "$target-gcc-posix -O2 $flags -c {} -o $objects/\$(basename {} .c).o"
+  for file in "$@"; do
+    "$target-gcc-posix" -O2 "${flags[@]}" -c "$file" -o "$objects/$(basename "$file" .c).o"
+  done
   "$target-ar" rcs "$lib" "$objects"/*.o
 }
 
@@ -143,10 +149,10 @@ build_dumb() {
   echo "windows: building DUMB for $target"
   src=$(echo "$deps"/src/dumb-0.9.3*)
   rm -rf "$deps/dumb-build"
-  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" "-I$src/include" \
+  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" -I"$src/include" -- \
     "$src"/src/core/*.c "$src"/src/helpers/*.c "$src"/src/it/*.c
   compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
-    "-I$src/include -I$prefix/include -DALLEGRO_STATICLINK" "$src"/src/allegro/*.c
+    -I"$src/include" -I"$prefix/include" -DALLEGRO_STATICLINK -- "$src"/src/allegro/*.c
   cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
 }
 
