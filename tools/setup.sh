@@ -9,16 +9,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev)
-# The Windows build (tools/windows.sh): the cross compilers and zip; its
-# checks run the exe under Wine and read its resources with icoutils.
+if [ "${1:-}" = test ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
+             imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
+             clang-format)
+fi
+
+# The Windows build (tools/windows.sh): the cross compilers, patch and zip;
+# its checks run the exe under Wine and read its resources with icoutils.
 windows=(cmake make mingw-w64 patch zip)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
 case ${1:-} in
-  test)
-    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
-               imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
-               clang-format "${windows[@]}" "${windows_test[@]}")
-    ;;
+  test) packages+=("${windows[@]}" "${windows_test[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-test) packages=("${windows[@]}" "${windows_test[@]}") ;;
 esac

@@ -163,6 +163,8 @@ build_game() {
   cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DKX52_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$out" --target kx52 -j"$jobs"
+  # The run folder holds the game under its Windows name.
+  cp "$out/kx52.exe" "$out/run/kx52.exe"
 }
 
 # Packs the run folder, the README and the licence into the zip.
@@ -186,14 +188,14 @@ run_tests() {
   export WINEPREFIX=$out/wine WINEDEBUG=-all
   # No .NET or HTML engine to offer to install: the game needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export KX52_GAME=kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
+  export E2E_GAME=./kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
   # 64-bit Wine itself: Debian's wine wrapper warns on every start when its
   # 32-bit half is missing. The first start in a prefix is slow.
-  KX52_GAME_RUNNER=$(command -v wine64 || echo /usr/lib/wine/wine64)
-  export KX52_GAME_RUNNER KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
+  E2E_GAME_LAUNCHER=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  export E2E_GAME_LAUNCHER KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "windows: making the Wine prefix"
-    "$KX52_GAME_RUNNER" wineboot --init >/dev/null 2>&1
+    "$E2E_GAME_LAUNCHER" wineboot --init >/dev/null 2>&1
     wineserver --wait
   fi
   # The Windows-only checks, then the Linux window and play tests as they are.

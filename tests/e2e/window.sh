@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game's window under Xvfb: its size, and what a frame shows 1.5 s after
-# the default text (the game's own source) first shows: bright green text,
-# dim green echo layers and the yellow "@" at its starting place.
+# The game's window under Xvfb: its size, and what a frame shows after 1.5 s
+# on the default text (the game's own source): bright green text, dim green
+# echo layers and the yellow "@" at its starting place.
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 

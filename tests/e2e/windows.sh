@@ -2,8 +2,8 @@
 # The Windows game (kx52.exe, from tools/windows.sh) as a file and under
 # Wine: its icon resource, the DLLs it needs, the won picture of an empty
 # text, the status of a missing text, and its sound. tools/windows.sh runs
-# it, and the shared window and play tests, with the Wine set-up in
-# KX52_GAME_RUNNER and WINEPREFIX.
+# it, and the shared window and play tests, with Wine as E2E_GAME_LAUNCHER
+# and its own WINEPREFIX.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"

@@ -5,10 +5,9 @@
 #
 # Inputs: KX52_RUN_DIR, the build's run folder (BUILD/run), holding kx52,
 # kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod. For the
-# Windows build, KX52_GAME names the game's file (kx52.exe) and
-# KX52_GAME_RUNNER the program that runs it (wine), KX52_FOCUS_BY_POINTER
-# how keys reach it (see e2e_focus) and KX52_START_TIMEOUT how long its
-# window may take.
+# Windows build under Wine: E2E_GAME and E2E_GAME_LAUNCHER (see
+# e2e_launch_game), KX52_FOCUS_BY_POINTER (see e2e_focus) and
+# KX52_START_TIMEOUT, how long the game's window may take (default 20 s).
 # State set here: DISPLAY, E2E_TMP (scratch folder), E2E_XVFB_PID,
 # E2E_GAME_PID, E2E_WID, E2E_GAME_OUT, E2E_GAME_ERR, E2E_GAME_STATUS_FILE.
 # A test sources this file, calls e2e_check for each thing it checks and
@@ -25,7 +24,6 @@ E2E_GAME_OUT=""
 E2E_GAME_ERR=""
 E2E_EXIT_HOOKS=()
 E2E_FAILURES=0
-E2E_GAME=${KX52_GAME:-kx52}
 # Seconds the game's window may take to appear; Wine starts its own
 # services with the first program of a prefix.
 E2E_START_TIMEOUT=${KX52_START_TIMEOUT:-20}
@@ -134,11 +132,12 @@ e2e_start_xvfb() {
 
 # Makes a temporary run folder with the game, its data files and a text (default kx52.cpp); echoes its path.
 e2e_make_run_folder() {
-  local text=${1:-} dir f
+  local text=${1:-} dir f game
+  game=$(basename "${E2E_GAME:-./kx52}")
   [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
-  [ -x "$KX52_RUN_DIR/$E2E_GAME" ] || e2e_die "no game binary at $KX52_RUN_DIR/$E2E_GAME: build the kx52 target"
+  [ -x "$KX52_RUN_DIR/$game" ] || e2e_die "no game binary at $KX52_RUN_DIR/$game: build the kx52 target"
   dir=$(mktemp -d "$E2E_TMP/run.XXXXXX") || e2e_die "mktemp"
-  cp -- "$KX52_RUN_DIR/$E2E_GAME" "$dir/" || e2e_die "cannot copy $E2E_GAME"
+  cp -- "$KX52_RUN_DIR/$game" "$dir/" || e2e_die "cannot copy $game"
   for f in sounds.dat tapeswirl.mod kx52.cpp; do
     if [ -e "$KX52_RUN_DIR/$f" ]; then
       cp -- "$KX52_RUN_DIR/$f" "$dir/" || e2e_die "cannot copy $f"
@@ -150,7 +149,8 @@ e2e_make_run_folder() {
   echo "$dir"
 }
 
-# Starts the game (./kx52) ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# Starts the game ($E2E_GAME, default ./kx52) with ARGS in the current folder in the background, output to files; sets E2E_GAME_PID. Do not call in $(...).
+# E2E_GAME_LAUNCHER, when set, is a command put before the game (e.g. "env --ignore-signal=INT").
 e2e_launch_game() {
   local files
   files=$(mktemp -d "$E2E_TMP/game.XXXXXX") || e2e_die "mktemp"
@@ -160,7 +160,7 @@ e2e_launch_game() {
   # The subshell waits for the game and keeps its status in a file, so the
   # status can be read from any shell, $(...) included.
   (
-    ${KX52_GAME_RUNNER:+"$KX52_GAME_RUNNER"} "./$E2E_GAME" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
+    ${E2E_GAME_LAUNCHER:-} "${E2E_GAME:-./kx52}" "$@" >"$E2E_GAME_OUT" 2>"$E2E_GAME_ERR" </dev/null &
     echo $! >"$files/pid"
     wait $!
     echo $? >"$E2E_GAME_STATUS_FILE.part"
