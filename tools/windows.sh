@@ -162,7 +162,7 @@ build_game() {
   echo "windows: building kx52.exe"
   cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DKX52_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$out" --target kx52 -j"$jobs"
+  cmake --build "$out" -j"$jobs"
   # The run folder holds the game under its Windows name.
   cp "$out/kx52.exe" "$out/run/kx52.exe"
 }
