@@ -193,6 +193,8 @@ run_tests() {
   # 32-bit half is missing. The first start in a prefix is slow.
   E2E_GAME_LAUNCHER=$(command -v wine64 || echo /usr/lib/wine/wine64)
   export E2E_GAME_LAUNCHER KX52_FOCUS_BY_POINTER=1 KX52_START_TIMEOUT=60
+  # Wine names the X window's class after the exe.
+  export KX52_WINDOW_CLASS=kx52.exe
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "windows: making the Wine prefix"
     "$E2E_GAME_LAUNCHER" wineboot --init >/dev/null 2>&1
