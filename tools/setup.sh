@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
-# need too), configures and builds it into build/. Installs nothing that is
-# already there; uses sudo when not run as root, and when neither root nor
-# sudo is at hand prints the one command to run and stops.
+# need too), configures and builds it into build/. With "windows" or
+# "windows-test" it installs only what tools/windows.sh needs, and builds
+# nothing. Installs nothing that is already there; uses sudo when not run as
+# root, and when neither root nor sudo is at hand prints the one command to
+# run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +15,16 @@ if [ "${1:-}" = test ]; then
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file)
 fi
+
+# The Windows build (tools/windows.sh): the cross compilers, patch and zip;
+# its checks run the exe under Wine and read its resources with icoutils.
+windows=(cmake make mingw-w64 patch zip)
+windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
+case ${1:-} in
+  test) packages+=("${windows[@]}" "${windows_test[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
+  windows-test) packages=("${windows[@]}" "${windows_test[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,6 +44,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+
+# The Windows build needs the packages only.
+case ${1:-} in windows*) exit 0 ;; esac
 
 preset=default
 [ "${1:-}" = test ] && preset=test

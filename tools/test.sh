@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds the game with its tests, then runs every test: the
 # whole suite, the unit tests and fuzz corpora again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the threaded tick counter under
-# ThreadSanitizer. A test that skips (its tools missing) fails the run, so
-# nothing passes here by not running.
+# and UndefinedBehaviorSanitizer, the threaded tick counter under
+# ThreadSanitizer, and the Windows build under Wine. A test that skips (its
+# tools missing) fails the run, so nothing passes here by not running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh test
@@ -29,3 +29,7 @@ if grep -q '\*\*\*Skipped' "$log"; then
   grep '\*\*\*Skipped' "$log" >&2
   exit 1
 fi
+
+# Last, the Windows build and its checks under Wine; it ends with its own
+# count of passed and failed tests.
+bash tools/windows.sh test

@@ -23,6 +23,7 @@ echo "$class; $title"
 e2e_check "the window's class is \"kx52\", \"kx52\"" [ "$class" = 'WM_CLASS(STRING) = "kx52", "kx52"' ]
 e2e_check "the window's title is \"kx52\"" [ "$title" = 'WM_NAME(STRING) = "kx52"' ]
 
+e2e_wait_text 20
 sleep 1.5
 shot="$E2E_TMP/frame.png"
 e2e_screenshot "$shot"

@@ -4,7 +4,10 @@
 # is ended when the sourcing script exits.
 #
 # Inputs: KX52_RUN_DIR, the build's run folder (BUILD/run), holding kx52,
-# kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod.
+# kx52.cpp and, when they exist, sounds.dat and tapeswirl.mod. For the
+# Windows build under Wine: E2E_GAME and E2E_GAME_LAUNCHER (see
+# e2e_launch_game), KX52_FOCUS_BY_POINTER (see e2e_focus) and
+# KX52_START_TIMEOUT, how long the game's window may take (default 20 s).
 # State set here: DISPLAY, E2E_TMP (scratch folder), E2E_XVFB_PID,
 # E2E_GAME_PID, E2E_WID, E2E_GAME_OUT, E2E_GAME_ERR, E2E_GAME_STATUS_FILE.
 # A test sources this file, calls e2e_check for each thing it checks and
@@ -21,6 +24,9 @@ E2E_GAME_OUT=""
 E2E_GAME_ERR=""
 E2E_EXIT_HOOKS=()
 E2E_FAILURES=0
+# Seconds the game's window may take to appear; Wine starts its own
+# services with the first program of a prefix.
+E2E_START_TIMEOUT=${KX52_START_TIMEOUT:-20}
 
 # Adds a command to run on exit, before the game and Xvfb are ended.
 e2e_on_exit() {
@@ -129,11 +135,12 @@ e2e_start_xvfb() {
 
 # Makes a temporary run folder with the game, its data files and a text (default kx52.cpp); echoes its path.
 e2e_make_run_folder() {
-  local text=${1:-} dir f
+  local text=${1:-} dir f game
+  game=$(basename "${E2E_GAME:-./kx52}")
   [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
-  [ -x "$KX52_RUN_DIR/kx52" ] || e2e_die "no game binary at $KX52_RUN_DIR/kx52: build the kx52 target"
+  [ -x "$KX52_RUN_DIR/$game" ] || e2e_die "no game binary at $KX52_RUN_DIR/$game: build the kx52 target"
   dir=$(mktemp -d "$E2E_TMP/run.XXXXXX") || e2e_die "mktemp"
-  cp -- "$KX52_RUN_DIR/kx52" "$dir/" || e2e_die "cannot copy kx52"
+  cp -- "$KX52_RUN_DIR/$game" "$dir/" || e2e_die "cannot copy $game"
   for f in sounds.dat tapeswirl.mod kx52.cpp; do
     if [ -e "$KX52_RUN_DIR/$f" ]; then
       cp -- "$KX52_RUN_DIR/$f" "$dir/" || e2e_die "cannot copy $f"
@@ -172,12 +179,12 @@ e2e_launch_game() {
 e2e_start_game() {
   e2e_launch_game "$@"
   E2E_WID=""
-  e2e_wait_for 20 e2e_window_or_end
+  e2e_wait_for "$E2E_START_TIMEOUT" e2e_window_or_end
   if [ -z "$E2E_WID" ]; then
     if [ -e "$E2E_GAME_STATUS_FILE" ]; then
       e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; stderr: $(head -c 500 "$E2E_GAME_ERR")"
     fi
-    e2e_die "the game window did not appear within 20 s"
+    e2e_die "the game window did not appear within $E2E_START_TIMEOUT s"
   fi
   export E2E_WID
   echo "$E2E_WID"
@@ -203,7 +210,14 @@ e2e_window_size() {
 }
 
 # Gives the game window the input focus; with no window manager XSetInputFocus is what works.
+# Under Wine (KX52_FOCUS_BY_POINTER set) the pointer is moved over the window
+# instead, and X's default focus follows it: a focus set on Wine's window
+# makes the game let go of its keyboard, and keys sent then are lost.
 e2e_focus() {
+  if [ -n "${KX52_FOCUS_BY_POINTER:-}" ]; then
+    e2e_x xdotool mousemove --window "$E2E_WID" 320 240 >/dev/null 2>&1
+    return
+  fi
   e2e_x xdotool windowfocus --sync "$E2E_WID" >/dev/null 2>&1 || e2e_x xdotool windowfocus "$E2E_WID" >/dev/null 2>&1
 }
 
@@ -230,6 +244,19 @@ e2e_keyup() {
 # Saves the game window's 640x480 picture as OUT.png.
 e2e_screenshot() {
   e2e_x import -window "$E2E_WID" "$1" 2>/dev/null || { echo "screenshot of window $E2E_WID failed" >&2; return 1; }
+}
+
+# Waits up to SECONDS for bright green text in a region (X Y W H; default the
+# whole window) of the game's window: a start that is slow to reach its first
+# frames (under load, or under Wine) is not taken for a wrong picture.
+e2e_wait_text() {
+  e2e_wait_for "$1" _e2e_text_shown "${2:-0}" "${3:-0}" "${4:-640}" "${5:-480}"
+}
+
+# True when the game's window shows bright green in the region X Y W H.
+_e2e_text_shown() {
+  e2e_screenshot "$E2E_TMP/wait.png" &&
+    [ "$(e2e_count "$E2E_TMP/wait.png" "$1" "$2" "$3" "$4" 'r==0 && g==255 && b==0')" -gt 0 ]
 }
 
 # Prints "R G B" of the pixel at X Y of a PNG.

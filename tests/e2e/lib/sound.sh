@@ -21,7 +21,8 @@
 # the capture (the moment Allegro's sound output was installed).
 #
 # State set here: E2E_SOUND_HOME, E2E_SOUND_FILE, E2E_SOUND_STARTED (wall
-# clock at launch, seconds).
+# clock at launch, seconds). Input: E2E_SOUND_CONVERT, when set, has ALSA
+# convert whatever format the program opens with to the one above.
 
 E2E_SOUND_RATE=44100
 E2E_SOUND_CHANNELS=2
@@ -39,7 +40,28 @@ e2e_sound_prepare() {
   e2e_require sox
   E2E_SOUND_HOME=$(mktemp -d "$E2E_TMP/sound-home.XXXXXX") || e2e_die "mktemp"
   E2E_SOUND_FILE="$E2E_SOUND_HOME/capture.raw"
-  cat >"$E2E_SOUND_HOME/.asoundrc" <<EOF
+  if [ -n "${E2E_SOUND_CONVERT:-}" ]; then
+    # A mixer that picks its own format (Wine's) is converted to the one
+    # read here on its way to the file.
+    cat >"$E2E_SOUND_HOME/.asoundrc" <<EOF
+pcm.!default {
+  type plug
+  slave {
+    pcm "kx52_capture"
+    format U16_LE
+    rate $E2E_SOUND_RATE
+    channels $E2E_SOUND_CHANNELS
+  }
+}
+pcm.kx52_capture {
+  type file
+  slave.pcm "null"
+  file "$E2E_SOUND_FILE"
+  format "raw"
+}
+EOF
+  else
+    cat >"$E2E_SOUND_HOME/.asoundrc" <<EOF
 pcm.!default {
   type file
   slave.pcm "null"
@@ -47,6 +69,7 @@ pcm.!default {
   format "raw"
 }
 EOF
+  fi
   cat >"$E2E_SOUND_HOME/.allegrorc" <<EOF
 [sound]
 digi_card = ALSA

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The Windows game (kx52.exe, from tools/windows.sh) as a file and under
+# Wine: its icon resource, the DLLs it needs, the won picture of an empty
+# text, the status of a missing text, and its sound. tools/windows.sh runs
+# it, and the shared window and play tests, with Wine as E2E_GAME_LAUNCHER
+# and its own WINEPREFIX.
+set -u
+root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
+
+exe=$KX52_RUN_DIR/kx52.exe
+[ -e "$exe" ] || e2e_die "no $exe: run tools/windows.sh"
+e2e_require wrestool icotool x86_64-w64-mingw32-objdump
+
+# Windows' own DLLs: anything else (the C++ runtime, Allegro) must be
+# linked into the exe.
+SYSTEM_DLLS=" advapi32.dll ddraw.dll dinput.dll dinput8.dll dsound.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll user32.dll winmm.dll "
+
+# Prints the exe's imported DLLs, one a line, in lower case.
+imported_dlls() {
+  x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u
+}
+
+# True when every imported DLL is one of Windows' own.
+only_system_dlls() {
+  local dll
+  for dll in $(imported_dlls); do
+    [[ $SYSTEM_DLLS == *" $dll "* ]] || { echo "not Windows' own: $dll"; return 1; }
+  done
+}
+
+# The icon group "ALLEGRO_ICON" holds one 16 by 16, 24-bit picture: the
+# one in assets/kx52.ico.
+icons=$(wrestool -x --type=14 --name=ALLEGRO_ICON "$exe" | icotool -l - 2>&1)
+echo "resources: $(wrestool -l "$exe" | tr '\n' ' ')"
+echo "ALLEGRO_ICON: $icons"
+e2e_check "one icon group named ALLEGRO_ICON" [ "$(wrestool -l --type=14 "$exe" | grep -c "name='ALLEGRO_ICON'")" = 1 ]
+e2e_check "it holds one 16 by 16, 24-bit picture" \
+  [ "$icons" = "--icon --index=1 --width=16 --height=16 --bit-depth=24 --palette-size=0" ]
+e2e_check "the picture is assets/kx52.ico's" \
+  cmp -s -n "$(stat -c %s "$root/assets/kx52.ico")" "$root/assets/kx52.ico" \
+  <(wrestool -x --type=14 --name=ALLEGRO_ICON "$exe")
+echo "imported DLLs: $(imported_dlls | tr '\n' ' ')"
+e2e_check "no DLL beyond Windows' own" only_system_dlls
+
+e2e_start_xvfb
+
+# An empty text: the game is won once the window has scrolled clear, and
+# "You won!" (bright green, 64 by 8 at the centre) is all the bright green.
+: >"$E2E_TMP/empty.txt"
+cd "$(e2e_make_run_folder "$E2E_TMP/empty.txt")" || exit 1
+e2e_start_game >/dev/null
+won_shown() {
+  e2e_screenshot "$E2E_TMP/won.png" &&
+    [ "$(e2e_count "$E2E_TMP/won.png" 288 240 64 8 'r==0 && g==255 && b==0')" -gt 40 ]
+}
+e2e_wait_for 60 won_shown
+message=$(e2e_count "$E2E_TMP/won.png" 288 240 64 8 'r==0 && g==255 && b==0')
+elsewhere=$(($(e2e_count "$E2E_TMP/won.png" 0 0 640 480 'r==0 && g==255 && b==0') - message))
+echo "empty text: $message bright green pixels at the centre, $elsewhere elsewhere"
+e2e_check "empty text: \"You won!\" is shown" [ "$message" -gt 40 ]
+e2e_check "empty text: no other bright green" [ "$elsewhere" -eq 0 ]
+status=$(e2e_quit 20)
+e2e_check "empty text: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
+
+# A text that cannot be opened: status -1, which Windows reports as 255.
+e2e_launch_game 'Z:\nonexistent\level.txt'
+status=$(e2e_wait_exit 20)
+echo "missing text file: status $status"
+e2e_check "missing text file: status 255" [ "$status" = 255 ]
+
+# The sound through Wine's ALSA driver, which reads the private HOME's
+# .asoundrc: the music is heard from start-up on.
+E2E_SOUND_CONVERT=1
+cd "$(e2e_make_run_folder)" || exit 1
+e2e_sound_start_game
+heard=$(e2e_sound_wait_sound 0 30 64) || heard="-1 -"
+e2e_sound_wait_until 3 30 || e2e_die "the capture stopped growing at $(e2e_sound_seconds) s"
+status=$(e2e_quit 20)
+e2e_sound_keep windows-music
+echo "sound: $(e2e_sound_seconds) s captured, pace $(e2e_sound_pace); louder than 64 first at ${heard% *} s of capture (${heard#* } s after launch); peak $(e2e_sound_peak "$E2E_SOUND_FILE" 0 end)"
+e2e_check "sound: the music is captured, not silence (louder than 64)" [ "${heard% *}" != -1 ]
+e2e_check "sound: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
+e2e_finish windows
