@@ -20,7 +20,9 @@ e2e_require xprop
 class=$(e2e_x xprop -id "$E2E_WID" WM_CLASS)
 title=$(e2e_x xprop -id "$E2E_WID" WM_NAME)
 echo "$class; $title"
-e2e_check "the window's class is \"kx52\", \"kx52\"" [ "$class" = 'WM_CLASS(STRING) = "kx52", "kx52"' ]
+# Wine names the class after the executable, kx52.exe.
+want_class=${KX52_WINDOW_CLASS:-kx52}
+e2e_check "the window's class is \"$want_class\", \"$want_class\"" [ "$class" = "WM_CLASS(STRING) = \"$want_class\", \"$want_class\"" ]
 e2e_check "the window's title is \"kx52\"" [ "$title" = 'WM_NAME(STRING) = "kx52"' ]
 
 e2e_wait_text 20
