@@ -1,38 +1,38 @@
 // The field: the echo layers of the previous frame and the text rows.
 #include <cstdlib>
+#include <initializer_list>
 
+#include "render/fast_field.h"
 #include "render/render.h"
 #include "state/game_state.h"
 
-// A source rectangle of echo, stretched over the whole page.
-struct ECHO_LAYER {
-   int x, y, w, h;
-};
+namespace {
 
-// Enlargements 2, 4, 3.2 and 8 in the 640 by 480 window, all 4:3.
-constexpr ECHO_LAYER ECHO_LAYERS[] = {
-   {0, 0, 320, 240},
-   {120, 0, 160, 120},
-   {200, 140, 200, 150},
-   {0, 40, 80, 60},
-};
+const BITMAP *spans_known_for;   // the echo bitmap whose spans echo_span holds
 
-// Stretches the four parts of the previous frame's echo over the page.
-static void draw_echo_layers(void)
+// True when page and echo are the 640 by 480, 32-bit, wholly clipped
+// bitmaps the row-by-row drawing is written for, and its tables are ready.
+bool fast_drawing_fits(BITMAP *page, BITMAP *echo)
+{
+   for (BITMAP *b : {page, echo})
+      if (bitmap_color_depth(b) != 32 || b->w != WINDOW_W || b->h != WINDOW_H || !b->clip
+          || b->cl != 0 || b->ct != 0 || b->cr != WINDOW_W || b->cb != WINDOW_H)
+         return false;
+   return is_memory_bitmap(echo) && makecol(255, 0, 255) == (int)MASK_PIXEL
+          && get_uformat() == U_UTF8 && echo_layer_maps() && glyph_rows_ready();
+}
+
+// The frame drawn with the library's calls alone, for bitmaps the row-by-row
+// drawing does not fit.
+void draw_field_with_library(void)
 {
    for (const ECHO_LAYER &layer : ECHO_LAYERS)
       masked_stretch_blit(game.echo, game.back_page, layer.x, layer.y, layer.w, layer.h, 0, 0,
                           WINDOW_W, WINDOW_H);
-}
-
-// Draws every row in bright green on the page, and again in a dim random
-// green into echo for the next frame's layers.
-static void draw_text_rows(void)
-{
+   clear_to_color(game.echo, makecol(255, 0, 255));
    int offset = game.frame_count % CELL_SIZE;
    int bright = makecol(0, 255, 0);
    for (int r = 0; r < FIELD_ROWS; r++) {
-      // The row is drawn as a string: byte 79 always ends it.
       game.field[r][FIELD_COLS - 1] = 0;
       const char *row = (const char *)game.field[r];
       int y = r * CELL_SIZE + offset;
@@ -42,10 +42,35 @@ static void draw_text_rows(void)
    }
 }
 
-// The first half of a frame: echo layers, then the text over them.
+}   // namespace
+
+void forget_echo(void)
+{
+   spans_known_for = nullptr;
+}
+
+// The first half of a frame: echo layers, then the text over them. Every
+// row is drawn in bright green on the page, and again in a dim random green
+// into echo for the next frame's layers; byte 79 always ends a row.
 void draw_field(void)
 {
-   draw_echo_layers();
-   clear_to_color(game.echo, makecol(255, 0, 255));
-   draw_text_rows();
+   BITMAP *page = game.back_page, *echo = game.echo;
+   if (!fast_drawing_fits(page, echo)) {
+      draw_field_with_library();
+      forget_echo();
+      return;
+   }
+   if (spans_known_for != echo)
+      forget_echo_spans();
+   acquire_bitmap(page);
+   draw_layers_fast(echo, page, echo_layer_maps());
+   clear_echo_spans(echo);
+   spans_known_for = echo;
+   int offset = game.frame_count % CELL_SIZE;
+   uint32_t bright = (uint32_t)makecol(0, 255, 0);
+   for (int r = 0; r < FIELD_ROWS; r++) {
+      game.field[r][FIELD_COLS - 1] = 0;
+      draw_text_row_fast(page, echo, game.field[r], r * CELL_SIZE + offset, bright);
+   }
+   release_bitmap(page);
 }
