@@ -1,9 +1,13 @@
-// How far each echo row holds more than the mask colour. Only the text rows
-// write echo between two clears, and they note how far each pixel row
-// reaches; beyond that the row still holds the mask colour of the last
-// clear. Clearing just the noted spans therefore leaves echo exactly as a
-// clear_to_color of the whole bitmap would: all mask colour.
+// Echo cleared and drawn row by row, reading nothing back. Only the text
+// rows write echo between two clears, and they note how far each pixel row
+// reaches (its span); beyond that the row still holds the mask colour of
+// the last clear. So each pixel row of a text row is written whole across
+// its cells, the glyph's colour where it is set and the mask colour
+// elsewhere, and the rest of the old span is filled with the mask colour:
+// what clear_to_color over the whole bitmap and textout_ex with background
+// -1 leave there. The rows above the first text row are only cleared.
 #include <algorithm>
+#include <cstdlib>
 
 #include "render/fast_field.h"
 
@@ -14,11 +18,46 @@ void forget_echo_spans(void)
    std::fill(echo_span, echo_span + WINDOW_H, WINDOW_W);
 }
 
-void clear_echo_spans(BITMAP *echo)
+namespace {
+
+// Fills echo row y with the mask colour from column x to its span's end.
+void clear_rest(BITMAP *echo, int y, int x)
 {
-   for (int y = 0; y < WINDOW_H; y++) {
-      uint32_t *line = (uint32_t *)echo->line[y];
-      std::fill(line, line + echo_span[y], MASK_PIXEL);
+   uint32_t *line = (uint32_t *)echo->line[y];
+   if (echo_span[y] > x)
+      std::fill(line + x, line + echo_span[y], MASK_PIXEL);
+}
+
+// Draws a row that textout_ex must draw, after clearing its pixel rows.
+void draw_slow_row(BITMAP *echo, const unsigned char *row, int y, int colour)
+{
+   for (int j = y; j < y + CELL_SIZE && j < WINDOW_H; j++) {
+      clear_rest(echo, j, 0);
+      echo_span[j] = WINDOW_W;
+   }
+   textout_ex(echo, font, (const char *)row, 0, y, colour, -1);
+}
+
+}   // namespace
+
+void draw_echo_rows(BITMAP *echo, const TEXT_ROW *rows, int offset)
+{
+   for (int y = 0; y < offset; y++) {
+      clear_rest(echo, y, 0);
       echo_span[y] = 0;
+   }
+   for (int r = 0; r < FIELD_ROWS; r++) {
+      int top = r * CELL_SIZE + offset;
+      int dim = makecol(0, 20 + rand() % 80, 0);
+      if (rows[r].cells < 0) {
+         draw_slow_row(echo, game.field[r], top, dim);
+         continue;
+      }
+      for (int y = top; y < top + CELL_SIZE && y < WINDOW_H; y++) {
+         uint32_t *line = (uint32_t *)echo->line[y];
+         int end = write_glyph_line(line, rows[r], y - top, (uint32_t)dim);
+         clear_rest(echo, y, rows[r].cells * CELL_SIZE);
+         echo_span[y] = end;
+      }
    }
 }

@@ -8,7 +8,8 @@
 
 namespace {
 
-const BITMAP *spans_known_for;   // the echo bitmap whose spans echo_span holds
+const BITMAP *spans_known_for;    // the echo bitmap whose spans echo_span holds
+TEXT_ROW text_rows[FIELD_ROWS];   // this frame's rows, decoded
 
 // True when page and echo are the 640 by 480, 32-bit, wholly clipped
 // bitmaps the row-by-row drawing is written for, and its tables are ready.
@@ -22,8 +23,8 @@ bool fast_drawing_fits(BITMAP *page, BITMAP *echo)
           && get_uformat() == U_UTF8 && echo_layer_maps() && glyph_rows_ready();
 }
 
-// The frame drawn with the library's calls alone, for bitmaps the row-by-row
-// drawing does not fit.
+// The field drawn with the library's calls alone, for bitmaps the
+// row-by-row drawing does not fit.
 void draw_field_with_library(void)
 {
    for (const ECHO_LAYER &layer : ECHO_LAYERS)
@@ -33,13 +34,49 @@ void draw_field_with_library(void)
    int offset = game.frame_count % CELL_SIZE;
    int bright = makecol(0, 255, 0);
    for (int r = 0; r < FIELD_ROWS; r++) {
-      game.field[r][FIELD_COLS - 1] = 0;
       const char *row = (const char *)game.field[r];
       int y = r * CELL_SIZE + offset;
       textout_ex(game.back_page, font, row, 0, y, bright, -1);
       int dim = makecol(0, 20 + rand() % 80, 0);
       textout_ex(game.echo, font, row, 0, y, dim, -1);
    }
+}
+
+// Writes the layer pixels of a composed page row over a page line.
+void put_layers(uint32_t *__restrict line, const uint32_t *__restrict layers, int end)
+{
+   for (int x = 0; x < end; x++) {
+      uint32_t keep = layers[x] == MASK_PIXEL ? ~0u : 0u;
+      line[x] = (line[x] & keep) | (layers[x] & ~keep);
+   }
+}
+
+// Every page row in one pass, through the library's line access so that a
+// video page is updated as its driver needs: the layers of the previous
+// frame's echo, then the bright text of the row's cells over them. The rows
+// textout_ex must draw come afterwards; text covers layers wherever it
+// lies, so the order of rows does not matter.
+void draw_page_rows(BITMAP *page, BITMAP *echo, const LAYER_MAP *maps, int offset)
+{
+   uint32_t bright = (uint32_t)makecol(0, 255, 0);
+   bmp_select(page);
+   for (int y = 0; y < WINDOW_H; y++) {
+      int end;
+      const uint32_t *layers = compose_layers(echo, maps, y, &end);
+      int r = (y - offset) / CELL_SIZE;
+      bool text = y >= offset && text_rows[r].cells > 0;
+      if (end == 0 && !text)
+         continue;
+      uint32_t *line = (uint32_t *)bmp_write_line(page, y);
+      put_layers(line, layers, end);
+      if (text)
+         put_glyph_line(line, text_rows[r], (y - offset) % CELL_SIZE, bright);
+   }
+   bmp_unwrite_line(page);
+   for (int r = 0; r < FIELD_ROWS; r++)
+      if (text_rows[r].cells < 0)
+         textout_ex(page, font, (const char *)game.field[r], 0, r * CELL_SIZE + offset, (int)bright,
+                    -1);
 }
 
 }   // namespace
@@ -54,6 +91,8 @@ void forget_echo(void)
 // into echo for the next frame's layers; byte 79 always ends a row.
 void draw_field(void)
 {
+   for (int r = 0; r < FIELD_ROWS; r++)
+      game.field[r][FIELD_COLS - 1] = 0;
    BITMAP *page = game.back_page, *echo = game.echo;
    if (!fast_drawing_fits(page, echo)) {
       draw_field_with_library();
@@ -62,15 +101,12 @@ void draw_field(void)
    }
    if (spans_known_for != echo)
       forget_echo_spans();
-   acquire_bitmap(page);
-   draw_layers_fast(echo, page, echo_layer_maps());
-   clear_echo_spans(echo);
    spans_known_for = echo;
+   for (int r = 0; r < FIELD_ROWS; r++)
+      decode_text_row(game.field[r], text_rows[r]);
    int offset = game.frame_count % CELL_SIZE;
-   uint32_t bright = (uint32_t)makecol(0, 255, 0);
-   for (int r = 0; r < FIELD_ROWS; r++) {
-      game.field[r][FIELD_COLS - 1] = 0;
-      draw_text_row_fast(page, echo, game.field[r], r * CELL_SIZE + offset, bright);
-   }
+   acquire_bitmap(page);
+   draw_page_rows(page, echo, echo_layer_maps(), offset);
    release_bitmap(page);
+   draw_echo_rows(echo, text_rows, offset);
 }

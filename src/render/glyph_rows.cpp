@@ -8,8 +8,6 @@
 // the library gives it, and its set pixels get the colour and the others
 // stay as they were: what textout_ex with background -1 writes. A row
 // holding a code outside the cache is drawn by textout_ex itself.
-#include <algorithm>
-#include <cstdlib>
 
 #include "render/fast_field.h"
 
@@ -69,58 +67,13 @@ bool read_glyphs(void)
    return true;
 }
 
-// The codes of a row's characters, as textout_ex decodes them; -1 when one
-// of them has no glyph in the cache.
-int decode_row(const unsigned char *row, unsigned short *codes)
-{
-   const char *p = (const char *)row;
-   int n = 0;
-   for (;;) {
-      int c = (unsigned char)*p;
-      if (c < 0x80)
-         p++;
-      else
-         c = ugetxc(&p);
-      if (c == 0)
-         return n;
-      if (c >= GLYPH_CODES || !glyph_known[c] || n == FIELD_COLS)
-         return -1;
-      codes[n++] = (unsigned short)c;
-   }
-}
-
 // Writes the colour where bits are set and keeps the other pixels; without
 // a branch, so the eight go in one or two steps.
-inline void put_bits(uint32_t *out, unsigned bits, uint32_t colour)
+inline void put_bits(uint32_t *__restrict out, unsigned bits, uint32_t colour)
 {
-   const uint32_t *set = bit_masks[bits];
+   const uint32_t *__restrict set = bit_masks[bits];
    for (int k = 0; k < CELL_SIZE; k++)
       out[k] = (out[k] & ~set[k]) | (colour & set[k]);
-}
-
-// Draws n decoded characters with their top at y; notes in `spans`, when
-// given, how far each pixel row reaches.
-void draw_cells(BITMAP *bmp, int y, const unsigned short *codes, int n, uint32_t colour, int *spans)
-{
-   n = std::min(n, bmp->w / CELL_SIZE);
-   bmp_select(bmp);
-   for (int j = 0; j < CELL_SIZE; j++) {
-      int line_y = y + j;
-      if (line_y < 0 || line_y >= bmp->h)
-         continue;
-      uint32_t *line = (uint32_t *)bmp_write_line(bmp, line_y);
-      int end = 0;
-      for (int k = 0; k < n; k++) {
-         unsigned bits = glyph_bits[codes[k]][j];
-         if (bits) {
-            put_bits(line + k * CELL_SIZE, bits, colour);
-            end = (k + 1) * CELL_SIZE;
-         }
-      }
-      if (spans && end > spans[line_y])
-         spans[line_y] = end;
-   }
-   bmp_unwrite_line(bmp);
 }
 
 }   // namespace
@@ -132,22 +85,46 @@ bool glyph_rows_ready(void)
    return glyphs_state > 0;
 }
 
-void draw_text_row_fast(BITMAP *page, BITMAP *echo, const unsigned char *row, int y,
-                        uint32_t bright)
+void decode_text_row(const unsigned char *row, TEXT_ROW &text)
 {
-   unsigned short codes[FIELD_COLS];
-   int n = decode_row(row, codes);
-   if (n >= 0)
-      draw_cells(page, y, codes, n, bright, nullptr);
-   else
-      textout_ex(page, font, (const char *)row, 0, y, (int)bright, -1);
-   int dim = makecol(0, 20 + rand() % 80, 0);
-   if (n >= 0) {
-      draw_cells(echo, y, codes, n, (uint32_t)dim, echo_span);
-      return;
+   const char *p = (const char *)row;
+   text.cells = 0;
+   for (;;) {
+      int c = (unsigned char)*p;
+      if (c < 0x80)
+         p++;
+      else
+         c = ugetxc(&p);
+      if (c == 0)
+         return;
+      if (c >= GLYPH_CODES || !glyph_known[c] || text.cells == FIELD_COLS) {
+         text.cells = -1;
+         return;
+      }
+      text.codes[text.cells++] = (unsigned short)c;
    }
-   textout_ex(echo, font, (const char *)row, 0, y, dim, -1);
-   for (int j = 0; j < CELL_SIZE; j++)
-      if (y + j >= 0 && y + j < WINDOW_H)
-         echo_span[y + j] = WINDOW_W;
+}
+
+void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour)
+{
+   for (int k = 0; k < text.cells; k++) {
+      unsigned bits = glyph_bits[text.codes[k]][j];
+      if (bits)
+         put_bits(line + k * CELL_SIZE, bits, colour);
+   }
+}
+
+int write_glyph_line(uint32_t *__restrict line, const TEXT_ROW &text, int j, uint32_t colour)
+{
+   int end = 0;
+   for (int k = 0; k < text.cells; k++) {
+      unsigned bits = glyph_bits[text.codes[k]][j];
+      const uint32_t *__restrict set = bit_masks[bits];
+      uint32_t *__restrict out = line + k * CELL_SIZE;
+      for (int i = 0; i < CELL_SIZE; i++)
+         out[i] = (colour & set[i]) | (MASK_PIXEL & ~set[i]);
+      if (bits)
+         end = (k + 1) * CELL_SIZE;
+   }
+   return end;
 }
