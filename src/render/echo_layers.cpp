@@ -10,6 +10,7 @@
 //   the same buffer, which is reused as it stands;
 // - echo columns from a row's span on hold the mask colour and are skipped.
 #include <algorithm>
+#include <cstring>
 
 #include "render/fast_field.h"
 
@@ -29,23 +30,44 @@ inline uint32_t over(uint32_t old, uint32_t p)
    return (old & keep) | (p & ~keep);
 }
 
-// Copies n source pixels, each into FACTOR page columns in turn.
-template <int FACTOR> void stretch_whole(const uint32_t *__restrict source, int n)
+// Lays CHUNK pixels over CHUNK columns, each where it is not the mask
+// colour; through local copies, so the compiler sees that nothing overlaps.
+inline void lay_chunk(uint32_t *at, const uint32_t *pixels)
 {
-   uint32_t *__restrict out = composed;
-   for (int i = 0; i < n; i++, out += FACTOR) {
-      uint32_t p = source[i];
-      for (int k = 0; k < FACTOR; k++)
-         out[k] = over(out[k], p);
+   uint32_t old[CHUNK], p[CHUNK];
+   memcpy(old, at, sizeof old);
+   memcpy(p, pixels, sizeof p);
+   for (int k = 0; k < CHUNK; k++)
+      old[k] = over(old[k], p[k]);
+   memcpy(at, old, sizeof old);
+}
+
+// Copies n source pixels, each into FACTOR page columns in turn.
+template <int FACTOR> void stretch_whole(const uint32_t *source, int n)
+{
+   int end = n * FACTOR, x = 0;
+   for (; x + CHUNK <= end; x += CHUNK) {
+      uint32_t p[CHUNK];
+      for (int k = 0; k < CHUNK; k++)
+         p[k] = source[(x + k) / FACTOR];
+      lay_chunk(composed + x, p);
    }
+   for (; x < end; x++)
+      composed[x] = over(composed[x], source[x / FACTOR]);
 }
 
 // Fills page columns [0, end), each from the source column its map gives.
-void stretch_mapped(const uint32_t *__restrict source, int end, const LAYER_MAP &m)
+void stretch_mapped(const uint32_t *source, int end, const LAYER_MAP &m)
 {
-   uint32_t *__restrict out = composed;
-   for (int x = 0; x < end; x++)
-      out[x] = over(out[x], source[m.column[x]]);
+   int x = 0;
+   for (; x + CHUNK <= end; x += CHUNK) {
+      uint32_t p[CHUNK];
+      for (int k = 0; k < CHUNK; k++)
+         p[k] = source[m.column[x + k]];
+      lay_chunk(composed + x, p);
+   }
+   for (; x < end; x++)
+      composed[x] = over(composed[x], source[m.column[x]]);
 }
 
 // True when page row y shows the same echo rows as page row y - 1.
@@ -60,6 +82,12 @@ bool same_rows_as_above(const LAYER_MAP *maps, int y)
 }
 
 }   // namespace
+
+void put_layers(uint32_t *line, const uint32_t *layers, int end)
+{
+   for (int x = 0; x < end; x += CHUNK)
+      lay_chunk(line + x, layers + x);
+}
 
 const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *end)
 {

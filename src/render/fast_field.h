@@ -44,10 +44,14 @@ struct LAYER_MAP {
 const LAYER_MAP *echo_layer_maps(void);
 
 // The layers of page row y composed in a buffer of WINDOW_W pixels, the
-// mask colour wherever no layer reaches; from column *end on it holds only
-// the mask colour. Rows are asked for from 0 down, as the row above's buffer
-// is reused when it shows the same echo rows.
+// mask colour wherever no layer reaches; from column *end, a multiple of 8,
+// on it holds only the mask colour. Rows are asked for from 0 down, as the
+// row above's buffer is reused when it shows the same echo rows.
 const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *end);
+
+// Writes the layer pixels of a composed page row over a page line, up to
+// the end compose_layers gave.
+void put_layers(uint32_t *line, const uint32_t *layers, int end);
 
 // Columns [0, echo_span[y]) of echo row y may hold something but the mask
 // colour; every column from there on holds the mask colour.

@@ -42,15 +42,6 @@ void draw_field_with_library(void)
    }
 }
 
-// Writes the layer pixels of a composed page row over a page line.
-void put_layers(uint32_t *__restrict line, const uint32_t *__restrict layers, int end)
-{
-   for (int x = 0; x < end; x++) {
-      uint32_t keep = layers[x] == MASK_PIXEL ? ~0u : 0u;
-      line[x] = (line[x] & keep) | (layers[x] & ~keep);
-   }
-}
-
 // Every page row in one pass, through the library's line access so that a
 // video page is updated as its driver needs: the layers of the previous
 // frame's echo, then the bright text of the row's cells over them. The rows

@@ -9,6 +9,8 @@
 // stay as they were: what textout_ex with background -1 writes. A row
 // holding a code outside the cache is drawn by textout_ex itself.
 
+#include <cstring>
+
 #include "render/fast_field.h"
 
 namespace {
@@ -68,12 +70,25 @@ bool read_glyphs(void)
 }
 
 // Writes the colour where bits are set and keeps the other pixels; without
-// a branch, so the eight go in one or two steps.
-inline void put_bits(uint32_t *__restrict out, unsigned bits, uint32_t colour)
+// a branch and from a copy of the masks, so the eight go in one or two steps.
+inline void put_bits(uint32_t *out, unsigned bits, uint32_t colour)
 {
-   const uint32_t *__restrict set = bit_masks[bits];
+   uint32_t set[CELL_SIZE], pixels[CELL_SIZE];
+   memcpy(set, bit_masks[bits], sizeof set);
+   memcpy(pixels, out, sizeof pixels);
    for (int k = 0; k < CELL_SIZE; k++)
-      out[k] = (out[k] & ~set[k]) | (colour & set[k]);
+      pixels[k] = (pixels[k] & ~set[k]) | (colour & set[k]);
+   memcpy(out, pixels, sizeof pixels);
+}
+
+// Writes all eight pixels: the colour where bits are set, the mask colour
+// elsewhere.
+inline void write_bits(uint32_t *out, unsigned bits, uint32_t colour)
+{
+   uint32_t set[CELL_SIZE];
+   memcpy(set, bit_masks[bits], sizeof set);
+   for (int k = 0; k < CELL_SIZE; k++)
+      out[k] = (colour & set[k]) | (MASK_PIXEL & ~set[k]);
 }
 
 }   // namespace
@@ -114,15 +129,12 @@ void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour
    }
 }
 
-int write_glyph_line(uint32_t *__restrict line, const TEXT_ROW &text, int j, uint32_t colour)
+int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour)
 {
    int end = 0;
    for (int k = 0; k < text.cells; k++) {
       unsigned bits = glyph_bits[text.codes[k]][j];
-      const uint32_t *__restrict set = bit_masks[bits];
-      uint32_t *__restrict out = line + k * CELL_SIZE;
-      for (int i = 0; i < CELL_SIZE; i++)
-         out[i] = (colour & set[i]) | (MASK_PIXEL & ~set[i]);
+      write_bits(line + k * CELL_SIZE, bits, colour);
       if (bits)
          end = (k + 1) * CELL_SIZE;
    }
