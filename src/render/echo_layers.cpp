@@ -9,6 +9,8 @@
 // - a page row that shows the same four echo rows as the row above gets
 //   the same buffer, which is reused as it stands;
 // - echo columns from a row's span on hold the mask colour and are skipped.
+// An echo row kept as bits is read from them (echo_bits.cpp) rather than
+// from its pixels, which hold the same picture.
 #include <algorithm>
 #include <cstring>
 
@@ -99,11 +101,18 @@ const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *
       for (int k = 0; k < ECHO_LAYER_COUNT; k++) {
          const LAYER_MAP &m = maps[k];
          int sy = m.row[y];
-         int n = std::min(m.sw, echo_span[sy] - m.sx);
+         const ECHO_ROW &row = echo_rows[sy];
+         int n = std::min(m.sw, row.span - m.sx);
          if (n <= 0)
             continue;
-         const uint32_t *source = (const uint32_t *)echo->line[sy] + m.sx;
          int layer_end = m.first[n - 1] + m.count[n - 1];
+         int chunks_end = (layer_end + CHUNK - 1) / CHUNK * CHUNK;
+         composed_end = std::max(composed_end, chunks_end);
+         if (row.as_bits) {
+            stretch_bits(composed, row, m, chunks_end);
+            continue;
+         }
+         const uint32_t *source = (const uint32_t *)echo->line[sy] + m.sx;
          switch (m.factor) {
          case 2:
             stretch_whole<2>(source, n);
@@ -118,8 +127,6 @@ const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *
             stretch_mapped(source, layer_end, m);
             break;
          }
-         layer_end = (layer_end + CHUNK - 1) / CHUNK * CHUNK;
-         composed_end = std::max(composed_end, layer_end);
       }
    }
    *end = composed_end;

@@ -27,6 +27,10 @@ constexpr ECHO_LAYER ECHO_LAYERS[ECHO_LAYER_COUNT] = {
    {0, 40, 80, 60},
 };
 
+// Chunk patterns kept per layer; enlargements by 2, 4 and 8 have one each,
+// that by 3.2 two.
+constexpr int LAYER_PATTERNS = 8;
+
 // Where one echo layer's pixels land: the echo row each page row shows and,
 // for each column of its source rectangle, the page columns it fills.
 struct LAYER_MAP {
@@ -37,6 +41,16 @@ struct LAYER_MAP {
    short first[WINDOW_W];    // first page column of each source column
    short count[WINDOW_W];    // page columns each source column fills
    short column[WINDOW_W];   // source column, from sx, each page column shows
+   // Each run of 8 page columns (a chunk) shows at most 4 source columns in a
+   // row; which of them each page column shows is one of a few patterns.
+   bool chunked;                                    // false: more than 4, or
+                                                    // more patterns than kept
+   short chunk_source[WINDOW_W / 8];                // first source column, from sx
+   unsigned char chunk_pattern[WINDOW_W / 8];       // the chunk's pattern
+   uint32_t pattern_lanes[LAYER_PATTERNS][16][8];   // for each value of the 4
+                                                    // source bits (leftmost in
+                                                    // bit 3), all ones in the
+                                                    // page columns they set
 };
 
 // The four layers' maps as masked_stretch_blit draws them, found once;
@@ -53,12 +67,25 @@ const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *
 // the end compose_layers gave.
 void put_layers(uint32_t *line, const uint32_t *layers, int end);
 
-// Columns [0, echo_span[y]) of echo row y may hold something but the mask
-// colour; every column from there on holds the mask colour.
-extern int echo_span[WINDOW_H];
+// What is known of one echo row between two frames.
+struct ECHO_ROW {
+   int span;       // columns [0, span) may hold more than the mask colour;
+                   // every column from there on holds the mask colour
+   bool as_bits;   // the row holds `ink` where `bits` are set and the mask
+                   // colour elsewhere; when false, only its pixels tell
+   uint32_t ink;   // the row's one colour, when as_bits
+   unsigned char bits[WINDOW_W / CELL_SIZE + 1];   // bit 7 leftmost; the last
+                                                   // byte always 0
+};
 
-// Makes every echo row count as written across its whole width.
-void forget_echo_spans(void);
+extern ECHO_ROW echo_rows[WINDOW_H];
+
+// Makes every echo row count as written across its whole width, in pixels.
+void forget_echo_rows(void);
+
+// Lays a layer's source row, held as bits, over buffer columns [0, end),
+// end a multiple of 8: the row's ink where a column's source bit is set.
+void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end);
 
 // One field row decoded as textout_ex decodes it.
 struct TEXT_ROW {
@@ -77,9 +104,10 @@ void decode_text_row(const unsigned char *row, TEXT_ROW &text);
 void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour);
 
 // Writes pixel row j of the glyphs' cells whole, the colour where the glyph
-// is set and the mask colour elsewhere; returns the end of the last set
-// pixel, 0 when none is set.
-int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour);
+// is set and the mask colour elsewhere, and the glyph bits of each cell into
+// bits; returns the end of the last set pixel, 0 when none is set.
+int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour,
+                     unsigned char *bits);
 
 // Clears echo and draws every row into it in its dim random green, taking
 // the random numbers in row order.

@@ -8,7 +8,7 @@
 
 namespace {
 
-const BITMAP *spans_known_for;    // the echo bitmap whose spans echo_span holds
+const BITMAP *spans_known_for;    // the echo bitmap echo_rows describes
 TEXT_ROW text_rows[FIELD_ROWS];   // this frame's rows, decoded
 
 // True when page and echo are the 640 by 480, 32-bit, wholly clipped
@@ -91,7 +91,7 @@ void draw_field(void)
       return;
    }
    if (spans_known_for != echo)
-      forget_echo_spans();
+      forget_echo_rows();
    spans_known_for = echo;
    for (int r = 0; r < FIELD_ROWS; r++)
       decode_text_row(game.field[r], text_rows[r]);

@@ -129,11 +129,13 @@ void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour
    }
 }
 
-int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour)
+int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour,
+                     unsigned char *cell_bits)
 {
    int end = 0;
    for (int k = 0; k < text.cells; k++) {
       unsigned bits = glyph_bits[text.codes[k]][j];
+      cell_bits[k] = (unsigned char)bits;
       write_bits(line + k * CELL_SIZE, bits, colour);
       if (bits)
          end = (k + 1) * CELL_SIZE;

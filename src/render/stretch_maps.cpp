@@ -6,6 +6,8 @@
 // first-of-its-row (a separable enlargement, columns in order), so drawing
 // with them copies each echo pixel to the very page pixels the library
 // would, and skips the same mask pixels.
+#include <cstring>
+
 #include "render/fast_field.h"
 #include "render/render.h"
 
@@ -63,6 +65,39 @@ bool read_map(BITMAP *stretched, const ECHO_LAYER &layer, LAYER_MAP &m)
    return true;
 }
 
+// Finds each chunk's first source column and pattern; false when a chunk
+// shows more than 4 source columns or there are too many patterns.
+bool find_chunks(LAYER_MAP &m)
+{
+   constexpr int CHUNK = 8;
+   int patterns = 0;
+   unsigned char seen[LAYER_PATTERNS][CHUNK];
+   for (int c = 0; c < WINDOW_W / CHUNK; c++) {
+      unsigned char shape[CHUNK];
+      int first = m.column[c * CHUNK];
+      for (int k = 0; k < CHUNK; k++) {
+         int rel = m.column[c * CHUNK + k] - first;
+         if (rel > 3)
+            return false;
+         shape[k] = (unsigned char)rel;
+      }
+      int p = 0;
+      while (p < patterns && memcmp(seen[p], shape, CHUNK) != 0)
+         p++;
+      if (p == patterns) {
+         if (patterns == LAYER_PATTERNS)
+            return false;
+         memcpy(seen[patterns++], shape, CHUNK);
+         for (int v = 0; v < 16; v++)
+            for (int k = 0; k < CHUNK; k++)
+               m.pattern_lanes[p][v][k] = v >> (3 - shape[k]) & 1 ? ~0u : 0u;
+      }
+      m.chunk_source[c] = (short)first;
+      m.chunk_pattern[c] = (unsigned char)p;
+   }
+   return true;
+}
+
 // Stretches a marker bitmap once per layer and reads the maps back.
 bool find_maps(void)
 {
@@ -77,6 +112,8 @@ bool find_maps(void)
       const ECHO_LAYER &l = ECHO_LAYERS[k];
       masked_stretch_blit(source, stretched, l.x, l.y, l.w, l.h, 0, 0, WINDOW_W, WINDOW_H);
       ok = read_map(stretched, l, maps[k]);
+      if (ok)
+         maps[k].chunked = find_chunks(maps[k]);
    }
    if (source)
       destroy_bitmap(source);
