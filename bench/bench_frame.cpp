@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "clear_game.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "clear_game.h"
 #include "state/game_state.h"
 
 namespace {
@@ -85,8 +85,8 @@ void set_busy_game(PAGES p, FIELD_TEXT text = FULL_ROWS)
    for (int k = 0; k < SHOTS_IN_FLIGHT; k++)
       game.shots[k] = {(float)(20 + k * 19), (float)(440 - k * 13), -5};
    for (int k = 0; k < PARTICLES; k++)
-      game.debris[k] = {(float)(60 + k * 8), (float)(100 + k % 8 * 30), (float)(k % 5 - 2),
-                        1, (float)(255 - k * 4)};
+      game.debris[k] = {(float)(60 + k * 8), (float)(100 + k % 8 * 30), (float)(k % 5 - 2), 1,
+                        (float)(255 - k * 4)};
    game.player_x = 320;
    game.player_y = 460;
    game.frame_count = 3;
@@ -166,8 +166,7 @@ void BM_frame_parts(benchmark::State &state)
 BENCHMARK(BM_frame_parts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Seconds taken by one call.
-template <typename CALL>
-double seconds_of(CALL call)
+template <typename CALL> double seconds_of(CALL call)
 {
    auto start = std::chrono::steady_clock::now();
    call();
@@ -206,4 +205,4 @@ void BM_frame_in_blits(benchmark::State &state)
 }
 BENCHMARK(BM_frame_in_blits)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace
