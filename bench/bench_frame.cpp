@@ -5,6 +5,7 @@
 // to show where the time goes.
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -165,15 +166,29 @@ void BM_frame_parts(benchmark::State &state)
 }
 BENCHMARK(BM_frame_parts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Seconds now on this thread's CPU clock where there is one, so that time
+// spent waiting while other programs run is not counted; else the wall clock.
+double now_seconds(void)
+{
+#ifdef CLOCK_THREAD_CPUTIME_ID
+   timespec t;
+   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+      return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+#endif
+   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Seconds taken by one call.
 template <typename CALL> double seconds_of(CALL call)
 {
-   auto start = std::chrono::steady_clock::now();
+   double start = now_seconds();
    call();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return now_seconds() - start;
 }
 
-// Frames and blits taken in turn, so both see the same machine load; the
+// Frames and blits taken in turn, so both see the same machine load, each
+// timed on the thread's CPU clock where there is one; the
 // counter blits_per_frame is the ratio of their total times (target: 6 or
 // less with full rows, argument 0, and 4 or less with the game's source,
 // argument 1). Each blit here follows a frame, whose drawing has pushed the two

@@ -57,15 +57,14 @@ struct LAYER_MAP {
 // NULL when the library's stretch is not a plain separable enlargement.
 const LAYER_MAP *echo_layer_maps(void);
 
-// The layers of page row y composed in a buffer of WINDOW_W pixels, the
-// mask colour wherever no layer reaches; from column *end, a multiple of 8,
-// on it holds only the mask colour. Rows are asked for from 0 down, as the
-// row above's buffer is reused when it shows the same echo rows.
-const uint32_t *compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y, int *end);
+// Composes the layers of page row y in a buffer of WINDOW_W pixels, the
+// mask colour wherever no layer reaches; false when no layer reaches the
+// row. Rows are asked for from 0 down, as the row above's buffer is reused
+// when it shows the same echo rows.
+bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y);
 
-// Writes the layer pixels of a composed page row over a page line, up to
-// the end compose_layers gave.
-void put_layers(uint32_t *line, const uint32_t *layers, int end);
+// Writes the layer pixels of the last composed page row over a page line.
+void put_layers(uint32_t *line);
 
 // What is known of one echo row between two frames.
 struct ECHO_ROW {
@@ -85,7 +84,9 @@ void forget_echo_rows(void);
 
 // Lays a layer's source row, held as bits, over buffer columns [0, end),
 // end a multiple of 8: the row's ink where a column's source bit is set.
-void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end);
+// Marks in `touched` each run of 8 columns it writes to.
+void stretch_bits(uint32_t *out, unsigned char *touched, const ECHO_ROW &row, const LAYER_MAP &m,
+                  int end);
 
 // One field row decoded as textout_ex decodes it.
 struct TEXT_ROW {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const BITMAP *spans_known_for;    // the echo bitmap echo_rows describes
+const BITMAP *described_echo;     // the echo bitmap echo_rows describes
 TEXT_ROW text_rows[FIELD_ROWS];   // this frame's rows, decoded
 
 // True when page and echo are the 640 by 480, 32-bit, wholly clipped
@@ -52,14 +52,14 @@ void draw_page_rows(BITMAP *page, BITMAP *echo, const LAYER_MAP *maps, int offse
    uint32_t bright = (uint32_t)makecol(0, 255, 0);
    bmp_select(page);
    for (int y = 0; y < WINDOW_H; y++) {
-      int end;
-      const uint32_t *layers = compose_layers(echo, maps, y, &end);
+      bool layers = compose_layers(echo, maps, y);
       int r = (y - offset) / CELL_SIZE;
       bool text = y >= offset && text_rows[r].cells > 0;
-      if (end == 0 && !text)
+      if (!layers && !text)
          continue;
       uint32_t *line = (uint32_t *)bmp_write_line(page, y);
-      put_layers(line, layers, end);
+      if (layers)
+         put_layers(line);
       if (text)
          put_glyph_line(line, text_rows[r], (y - offset) % CELL_SIZE, bright);
    }
@@ -74,7 +74,7 @@ void draw_page_rows(BITMAP *page, BITMAP *echo, const LAYER_MAP *maps, int offse
 
 void forget_echo(void)
 {
-   spans_known_for = nullptr;
+   described_echo = nullptr;
 }
 
 // The first half of a frame: echo layers, then the text over them. Every
@@ -90,9 +90,9 @@ void draw_field(void)
       forget_echo();
       return;
    }
-   if (spans_known_for != echo)
+   if (described_echo != echo)
       forget_echo_rows();
-   spans_known_for = echo;
+   described_echo = echo;
    for (int r = 0; r < FIELD_ROWS; r++)
       decode_text_row(game.field[r], text_rows[r]);
    int offset = game.frame_count % CELL_SIZE;

@@ -8,7 +8,6 @@
 // the library gives it, and its set pixels get the colour and the others
 // stay as they were: what textout_ex with background -1 writes. A row
 // holding a code outside the cache is drawn by textout_ex itself.
-
 #include <cstring>
 
 #include "render/fast_field.h"
