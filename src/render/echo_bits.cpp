@@ -32,23 +32,18 @@ inline unsigned bit_of(const unsigned char *bits, int i)
 
 // Each chunk's four source bits from its first source column pick the
 // page columns to set from the chunk's pattern.
-void stretch_chunks(uint32_t *out, unsigned char *touched, const ECHO_ROW &row, const LAYER_MAP &m,
-                    int end)
+void stretch_chunks(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
 {
    for (int c = 0; c < end / CHUNK; c++) {
       int s = m.sx + m.chunk_source[c];
       unsigned pair = (unsigned)row.bits[s >> 3] << 8 | row.bits[(s >> 3) + 1];
       unsigned v = pair >> (12 - (s & 7)) & 15u;
-      if (v == 0)
-         continue;
       lay_ink(out + c * CHUNK, m.pattern_lanes[m.chunk_pattern[c]][v], row.ink);
-      touched[c] = 1;
    }
 }
 
 // Any map: each page column from the source column its map gives.
-void stretch_mapped_bits(uint32_t *out, unsigned char *touched, const ECHO_ROW &row,
-                         const LAYER_MAP &m, int end)
+void stretch_mapped_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
 {
    for (int x = 0; x < end; x += CHUNK) {
       uint32_t lanes[CHUNK];
@@ -58,20 +53,17 @@ void stretch_mapped_bits(uint32_t *out, unsigned char *touched, const ECHO_ROW &
          any |= b;
          lanes[k] = 0u - b;
       }
-      if (any) {
+      if (any)
          lay_ink(out + x, lanes, row.ink);
-         touched[x / CHUNK] = 1;
-      }
    }
 }
 
 }   // namespace
 
-void stretch_bits(uint32_t *out, unsigned char *touched, const ECHO_ROW &row, const LAYER_MAP &m,
-                  int end)
+void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
 {
    if (m.chunked)
-      stretch_chunks(out, touched, row, m, end);
+      stretch_chunks(out, row, m, end);
    else
-      stretch_mapped_bits(out, touched, row, m, end);
+      stretch_mapped_bits(out, row, m, end);
 }

@@ -20,9 +20,8 @@ namespace {
 
 constexpr int CHUNK = 8;   // the buffer's end is kept a whole number of these
 
-uint32_t composed[WINDOW_W];               // the layers of one page row; mask where none
-unsigned char touched[WINDOW_W / CHUNK];   // 1 for each chunk a layer wrote to
-int composed_end;                          // no chunk from here on is touched
+uint32_t composed[WINDOW_W];   // the layers of one page row; mask where none
+int composed_end;              // columns from here on hold the mask colour
 
 // The pixel a layer leaves at a page column: the source pixel, or what is
 // there already where the source pixel is the mask colour. Without a branch,
@@ -89,23 +88,16 @@ bool same_rows_as_above(const LAYER_MAP *maps, int y)
 void put_layers(uint32_t *line)
 {
    for (int c = 0; c < composed_end / CHUNK; c++)
-      if (touched[c])
-         lay_chunk(line + c * CHUNK, composed + c * CHUNK);
+      lay_chunk(line + c * CHUNK, composed + c * CHUNK);
 }
 
 bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y)
 {
-   if (y == 0) {
-      std::fill(composed, composed + WINDOW_W, MASK_PIXEL);
-      memset(touched, 0, sizeof touched);
-      composed_end = 0;
-   } else if (same_rows_as_above(maps, y))
+   if (y == 0)
+      composed_end = WINDOW_W;   // whatever the last frame left in the buffer
+   else if (same_rows_as_above(maps, y))
       return composed_end > 0;
-   for (int c = 0; c < composed_end / CHUNK; c++)
-      if (touched[c]) {
-         std::fill(composed + c * CHUNK, composed + (c + 1) * CHUNK, MASK_PIXEL);
-         touched[c] = 0;
-      }
+   std::fill(composed, composed + composed_end, MASK_PIXEL);
    composed_end = 0;
    for (int k = 0; k < ECHO_LAYER_COUNT; k++) {
       const LAYER_MAP &m = maps[k];
@@ -118,10 +110,9 @@ bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y)
       int chunks_end = (layer_end + CHUNK - 1) / CHUNK * CHUNK;
       composed_end = std::max(composed_end, chunks_end);
       if (row.as_bits) {
-         stretch_bits(composed, touched, row, m, chunks_end);
+         stretch_bits(composed, row, m, chunks_end);
          continue;
       }
-      memset(touched, 1, (size_t)(chunks_end / CHUNK));
       const uint32_t *source = (const uint32_t *)echo->line[sy] + m.sx;
       switch (m.factor) {
       case 2:

@@ -84,9 +84,7 @@ void forget_echo_rows(void);
 
 // Lays a layer's source row, held as bits, over buffer columns [0, end),
 // end a multiple of 8: the row's ink where a column's source bit is set.
-// Marks in `touched` each run of 8 columns it writes to.
-void stretch_bits(uint32_t *out, unsigned char *touched, const ECHO_ROW &row, const LAYER_MAP &m,
-                  int end);
+void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end);
 
 // One field row decoded as textout_ex decodes it.
 struct TEXT_ROW {

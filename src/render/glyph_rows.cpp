@@ -122,9 +122,7 @@ void decode_text_row(const unsigned char *row, TEXT_ROW &text)
 void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour)
 {
    for (int k = 0; k < text.cells; k++) {
-      unsigned bits = glyph_bits[text.codes[k]][j];
-      if (bits)
-         put_bits(line + k * CELL_SIZE, bits, colour);
+      put_bits(line + k * CELL_SIZE, glyph_bits[text.codes[k]][j], colour);
    }
 }
 
