@@ -35,9 +35,9 @@ inline unsigned bit_of(const unsigned char *bits, int i)
 void stretch_chunks(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
 {
    for (int c = 0; c < end / CHUNK; c++) {
-      int s = m.sx + m.chunk_source[c];
-      unsigned pair = (unsigned)row.bits[s >> 3] << 8 | row.bits[(s >> 3) + 1];
-      unsigned v = pair >> (12 - (s & 7)) & 15u;
+      int b = m.chunk_byte[c];
+      unsigned pair = (unsigned)row.bits[b] << 8 | row.bits[b + 1];
+      unsigned v = pair >> m.chunk_shift[c] & 15u;
       lay_ink(out + c * CHUNK, m.pattern_lanes[m.chunk_pattern[c]][v], row.ink);
    }
 }

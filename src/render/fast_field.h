@@ -46,6 +46,9 @@ struct LAYER_MAP {
    bool chunked;                                    // false: more than 4, or
                                                     // more patterns than kept
    short chunk_source[WINDOW_W / 8];                // first source column, from sx
+   unsigned char chunk_byte[WINDOW_W / 8];          // its byte in an echo row's bits
+   unsigned char chunk_shift[WINDOW_W / 8];         // shift that brings its bits,
+                                                    // and the next three, to 3..0
    unsigned char chunk_pattern[WINDOW_W / 8];       // the chunk's pattern
    uint32_t pattern_lanes[LAYER_PATTERNS][16][8];   // for each value of the 4
                                                     // source bits (leftmost in

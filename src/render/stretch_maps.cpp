@@ -93,6 +93,8 @@ bool find_chunks(LAYER_MAP &m)
                m.pattern_lanes[p][v][k] = v >> (3 - shape[k]) & 1 ? ~0u : 0u;
       }
       m.chunk_source[c] = (short)first;
+      m.chunk_byte[c] = (unsigned char)((m.sx + first) >> 3);
+      m.chunk_shift[c] = (unsigned char)(12 - ((m.sx + first) & 7));
       m.chunk_pattern[c] = (unsigned char)p;
    }
    return true;
