@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int CHUNK = 8;   // page columns laid in one go
-
 // Lays the ink over the chunk's columns whose lane is set, keeping the
 // others; through local copies, so the compiler sees that nothing overlaps.
 inline void lay_ink(uint32_t *at, const uint32_t *lanes, uint32_t ink)

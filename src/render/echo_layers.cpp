@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int CHUNK = 8;   // the buffer's end is kept a whole number of these
-
 uint32_t composed[WINDOW_W];   // the layers of one page row; mask where none
 int composed_end;              // columns from here on hold the mask colour
 

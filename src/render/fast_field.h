@@ -27,6 +27,9 @@ constexpr ECHO_LAYER ECHO_LAYERS[ECHO_LAYER_COUNT] = {
    {0, 40, 80, 60},
 };
 
+// Page columns the layers are worked on in, one run (a chunk) at a time.
+constexpr int CHUNK = 8;
+
 // Chunk patterns kept per layer; enlargements by 2, 4 and 8 have one each,
 // that by 3.2 two.
 constexpr int LAYER_PATTERNS = 8;
@@ -41,19 +44,19 @@ struct LAYER_MAP {
    short first[WINDOW_W];    // first page column of each source column
    short count[WINDOW_W];    // page columns each source column fills
    short column[WINDOW_W];   // source column, from sx, each page column shows
-   // Each run of 8 page columns (a chunk) shows at most 4 source columns in a
+   // Each chunk of page columns shows at most 4 source columns in a
    // row; which of them each page column shows is one of a few patterns.
-   bool chunked;                                    // false: more than 4, or
-                                                    // more patterns than kept
-   short chunk_source[WINDOW_W / 8];                // first source column, from sx
-   unsigned char chunk_byte[WINDOW_W / 8];          // its byte in an echo row's bits
-   unsigned char chunk_shift[WINDOW_W / 8];         // shift that brings its bits,
-                                                    // and the next three, to 3..0
-   unsigned char chunk_pattern[WINDOW_W / 8];       // the chunk's pattern
-   uint32_t pattern_lanes[LAYER_PATTERNS][16][8];   // for each value of the 4
-                                                    // source bits (leftmost in
-                                                    // bit 3), all ones in the
-                                                    // page columns they set
+   bool chunked;                                        // false: more than 4, or
+                                                        // more patterns than kept
+   short chunk_source[WINDOW_W / CHUNK];                // first source column, from sx
+   unsigned char chunk_byte[WINDOW_W / CHUNK];          // its byte in an echo row's bits
+   unsigned char chunk_shift[WINDOW_W / CHUNK];         // shift that brings its bits,
+                                                        // and the next three, to 3..0
+   unsigned char chunk_pattern[WINDOW_W / CHUNK];       // the chunk's pattern
+   uint32_t pattern_lanes[LAYER_PATTERNS][16][CHUNK];   // for each value of the 4
+                                                        // source bits (leftmost in
+                                                        // bit 3), all ones in the
+                                                        // page columns they set
 };
 
 // The four layers' maps as masked_stretch_blit draws them, found once;

@@ -69,7 +69,6 @@ bool read_map(BITMAP *stretched, const ECHO_LAYER &layer, LAYER_MAP &m)
 // shows more than 4 source columns or there are too many patterns.
 bool find_chunks(LAYER_MAP &m)
 {
-   constexpr int CHUNK = 8;
    int patterns = 0;
    unsigned char seen[LAYER_PATTERNS][CHUNK];
    for (int c = 0; c < WINDOW_W / CHUNK; c++) {
