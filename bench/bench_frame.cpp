@@ -1,14 +1,17 @@
 // The cost of one frame against the cost of one plain full-window blit of a
-// memory bitmap; the aim is a frame that costs no more than eight blits.
+// memory bitmap; the aim is a frame that costs no more than six blits with
+// every row 79 characters long, and four with a real source text.
 // The halves of a frame and the library calls it is made of are timed too,
 // to show where the time goes.
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
-#include "render/render.h"
 #include "clear_game.h"
+#include "playfield/playfield.h"
+#include "render/render.h"
 #include "state/game_state.h"
 
 namespace {
@@ -50,20 +53,41 @@ PAGES make_pages(void)
    return p;
 }
 
-// A full field, shots climbing through it, debris of recent hits and one
-// frame already drawn so that echo holds a whole field of rows.
-void set_busy_game(PAGES p)
+// The field's rows, every one 79 characters long.
+void fill_full_rows(void)
 {
-   clear_game_state();
    size_t length = std::strlen(TEXT);
    for (int r = 0; r < FIELD_ROWS; r++)
       for (int c = 0; c < FIELD_COLS - 1; c++)
          game.field[r][c] = (unsigned char)TEXT[(r * 37 + c) % length];
+}
+
+// The field's rows from the game's own source, its first 60 lines.
+void fill_source_text(void)
+{
+   game.text_path = KX52_SOURCE_DIR "/src/shell/kx52.cpp";
+   load_text();
+   for (int r = 0; r < FIELD_ROWS; r++)
+      std::memcpy(game.field[r], game.text_lines[r], FIELD_COLS);
+}
+
+// The texts a frame is timed with.
+enum FIELD_TEXT { FULL_ROWS, SOURCE_TEXT };
+
+// A full field, shots climbing through it, debris of recent hits and one
+// frame already drawn so that echo holds a whole field of rows.
+void set_busy_game(PAGES p, FIELD_TEXT text = FULL_ROWS)
+{
+   clear_game_state();
+   if (text == FULL_ROWS)
+      fill_full_rows();
+   else
+      fill_source_text();
    for (int k = 0; k < SHOTS_IN_FLIGHT; k++)
       game.shots[k] = {(float)(20 + k * 19), (float)(440 - k * 13), -5};
    for (int k = 0; k < PARTICLES; k++)
-      game.debris[k] = {(float)(60 + k * 8), (float)(100 + k % 8 * 30), (float)(k % 5 - 2),
-                        1, (float)(255 - k * 4)};
+      game.debris[k] = {(float)(60 + k * 8), (float)(100 + k % 8 * 30), (float)(k % 5 - 2), 1,
+                        (float)(255 - k * 4)};
    game.player_x = 320;
    game.player_y = 460;
    game.frame_count = 3;
@@ -142,18 +166,32 @@ void BM_frame_parts(benchmark::State &state)
 }
 BENCHMARK(BM_frame_parts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Seconds taken by one call.
-template <typename CALL>
-double seconds_of(CALL call)
+// Seconds now on this thread's CPU clock where there is one, so that time
+// spent waiting while other programs run is not counted; else the wall clock.
+double now_seconds(void)
 {
-   auto start = std::chrono::steady_clock::now();
-   call();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifdef CLOCK_THREAD_CPUTIME_ID
+   timespec t;
+   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+      return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+#endif
+   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-// Frames and blits taken in turn, so both see the same machine load; the
-// counter blits_per_frame is the ratio of their total times (target: 8 or
-// less). Each blit here follows a frame, whose drawing has pushed the two
+// Seconds taken by one call.
+template <typename CALL> double seconds_of(CALL call)
+{
+   double start = now_seconds();
+   call();
+   return now_seconds() - start;
+}
+
+// Frames and blits taken in turn, so both see the same machine load, each
+// timed on the thread's CPU clock where there is one; the
+// counter blits_per_frame is the ratio of their total times (target: 6 or
+// less with full rows, argument 0, and 4 or less with the game's source,
+// argument 1). Each blit here follows a frame, whose drawing has pushed the two
 // bitmaps out of the cache, as the page flip after a frame would find them.
 void BM_frame_in_blits(benchmark::State &state)
 {
@@ -165,7 +203,9 @@ void BM_frame_in_blits(benchmark::State &state)
       state.SkipWithError("no memory for the bitmaps");
       return;
    }
-   set_busy_game(p);
+   FIELD_TEXT text = state.range(0) == 0 ? FULL_ROWS : SOURCE_TEXT;
+   state.SetLabel(text == FULL_ROWS ? "rows of 79 characters" : "the game's source");
+   set_busy_game(p, text);
    double frames = 0, blits = 0;
    for (auto _ : state) {
       frames += seconds_of([] { draw_frame(); });
@@ -178,6 +218,6 @@ void BM_frame_in_blits(benchmark::State &state)
    free_pages(p);
    free_pages(copy);
 }
-BENCHMARK(BM_frame_in_blits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_frame_in_blits)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

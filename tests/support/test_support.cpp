@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "clear_game.h"
+#include "render/render.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,7 @@ void create_test_bitmaps()
    clear_to_color(echo, makecol(255, 0, 255));
    game.page_a = game.back_page = page;
    game.echo = echo;
+   forget_echo();
 }
 
 std::string write_temp_file(const std::string &bytes)

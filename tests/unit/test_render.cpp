@@ -248,6 +248,7 @@ TEST_F(FieldRows, AnEmptyFieldLeavesThePageBlack)
    draw_turn();
    EXPECT_EQ(stray_pixels(), 0) << "echo cleared to the mask colour: no layers";
    clear_to_color(game.echo, makecol(90, 90, 90));   // as an uncleared new bitmap might be
+   forget_echo();
    draw_turn();
    EXPECT_GT(stray_pixels(), 0) << "the layers show the old echo";
    draw_turn();
