@@ -30,6 +30,11 @@ if grep -q '\*\*\*Skipped' "$log"; then
   exit 1
 fi
 
-# Last, the Windows build and its checks under Wine; it ends with its own
-# count of passed and failed tests.
-bash tools/windows.sh test
+# Last, the Windows build and its checks under Wine, with its own count of
+# passed and failed tests.
+bash tools/windows.sh test 2>&1 | tee -a "$log"
+
+# One count for the whole run: every ctest run and the Windows checks.
+awk '/tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
+     /^windows: [0-9]+ passed, [0-9]+ failed$/ { total += $2 + $4; failed += $4 }
+     END { printf "all: %d passed, %d failed\n", total - failed, failed }' "$log"
