@@ -2,9 +2,12 @@
 #ifndef KX52_MUSIC_H
 #define KX52_MUSIC_H
 
+#include <aldumb.h>
+
 constexpr const char *MUSIC_FILE = "tapeswirl.mod";
 
 void register_music_files(void);
+DUH *load_music(const char *path);
 void start_music(void);
 void poll_music(void);
 
