@@ -86,7 +86,7 @@ static std::string build_module(const std::string &tag, int channels, int orders
 }
 
 // A note of sample 1 at period 214 (C-2) on row 0 of channel 0.
-static const MOD_CELL FIRST_NOTE = {0, 0, {0x10, 214, 0, 0}};
+static const MOD_CELL FIRST_NOTE = {0, 0, {0x00, 214, 0x10, 0x00}};
 
 // Six channels, one pattern whose pattern loops never end: on channels 1
 // and 3 a loop of one row (E62) sits inside a loop of rows (E61), and with
