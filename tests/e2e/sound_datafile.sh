@@ -3,7 +3,9 @@
 # status 0 and no message, and its effects stay silent. The module is
 # removed too, so the output must be exact silence while Space is held and
 # the shots hit a full field of text; the intact file, played the same way,
-# shows that the run does start effects.
+# shows that the run does start effects. Valid variants of the file (packed
+# by the generator, or with bytes after its last object) play their effects:
+# with no text to hit and no module, what is heard is the shot.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -52,5 +54,32 @@ for broken in intact missing empty truncated garbage; do
   else
     e2e_check "$broken sounds.dat: silent (within 1 of 0x8000) with Space held" [ "$peak" -le 1 ]
   fi
+done
+# The variant of the file CASE in the current run folder.
+vary_datafile() {
+  case $1 in
+    packed) "$KX52_RUN_DIR/../make_sounds" --packed sounds.dat || e2e_die "make_sounds --packed failed" ;;
+    trailing) printf 'bytes after the last object' >>sounds.dat ;;
+  esac
+}
+
+printf '      \n' >"$E2E_TMP/blank.txt"
+for variant in packed trailing; do
+  cd "$(e2e_make_run_folder "$E2E_TMP/blank.txt")" || exit 1
+  rm -f tapeswirl.mod
+  vary_datafile "$variant"
+  e2e_sound_start_game
+  e2e_sound_wait_until 1 30 || e2e_die "$variant: the capture stopped growing"
+  shot_at=$(e2e_sound_seconds)
+  e2e_key space
+  heard=$(e2e_sound_wait_sound "$shot_at" 10) || heard="-1 -"
+  status=$(e2e_quit)
+  e2e_sound_keep "datafile-$variant"
+  peak_before=$(e2e_sound_peak "$E2E_SOUND_FILE" 0 "$shot_at")
+  echo "$variant sounds.dat: peak $peak_before before Space at $shot_at s, then sound at ${heard% *} s"
+  e2e_check "$variant sounds.dat: status 0" [ "$status" = 0 ]
+  e2e_check "$variant sounds.dat: nothing printed" [ -z "$(e2e_game_messages)" ]
+  e2e_check "$variant sounds.dat: silent before Space" [ "$peak_before" -le 1 ]
+  e2e_check "$variant sounds.dat: the shot is heard after Space" [ "${heard% *}" != -1 ]
 done
 e2e_finish
