@@ -55,6 +55,7 @@ for broken in intact missing empty truncated garbage; do
     e2e_check "$broken sounds.dat: silent (within 1 of 0x8000) with Space held" [ "$peak" -le 1 ]
   fi
 done
+
 # The variant of the file CASE in the current run folder.
 vary_datafile() {
   case $1 in
@@ -68,18 +69,6 @@ for variant in packed trailing; do
   cd "$(e2e_make_run_folder "$E2E_TMP/blank.txt")" || exit 1
   rm -f tapeswirl.mod
   vary_datafile "$variant"
-  e2e_sound_start_game
-  e2e_sound_wait_until 1 30 || e2e_die "$variant: the capture stopped growing"
-  shot_at=$(e2e_sound_seconds)
-  e2e_key space
-  heard=$(e2e_sound_wait_sound "$shot_at" 10) || heard="-1 -"
-  status=$(e2e_quit)
-  e2e_sound_keep "datafile-$variant"
-  peak_before=$(e2e_sound_peak "$E2E_SOUND_FILE" 0 "$shot_at")
-  echo "$variant sounds.dat: peak $peak_before before Space at $shot_at s, then sound at ${heard% *} s"
-  e2e_check "$variant sounds.dat: status 0" [ "$status" = 0 ]
-  e2e_check "$variant sounds.dat: nothing printed" [ -z "$(e2e_game_messages)" ]
-  e2e_check "$variant sounds.dat: silent before Space" [ "$peak_before" -le 1 ]
-  e2e_check "$variant sounds.dat: the shot is heard after Space" [ "${heard% *}" != -1 ]
+  e2e_sound_check_silence_then_shot "$variant sounds.dat" "datafile-$variant" 1
 done
 e2e_finish
