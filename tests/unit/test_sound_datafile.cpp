@@ -188,6 +188,19 @@ static std::string nested(int depth)
    return datafile(5, objs);
 }
 
+// A FILE object holding a FILE object, `depth` deep, around one sample;
+// built in one pass, each level's size known from the levels inside it.
+static std::string deeply_nested(int depth)
+{
+   std::string inner = objects(1, {object("SAMP", good_samp(2))});
+   std::string out;
+   for (int k = 0; k < depth; k++) {
+      uint32_t size = (uint32_t)(inner.size() + 16 * (depth - 1 - k));
+      out += "FILE" + be32(size) + be32(size) + (k < depth - 1 ? be32(1) : "");
+   }
+   return out + inner;
+}
+
 // A datafile fixture for the check: what it is, its bytes, whether the
 // check takes it, and what Allegro's loader does with it unchecked.
 struct DATAFILE_CASE {
@@ -222,9 +235,6 @@ static std::vector<DATAFILE_CASE> datafile_cases()
    three.pop_back();
    std::vector<std::string> wrong_kind = four;
    wrong_kind[2] = object("DATA", good_samp());
-   std::string deep = objects(1, {object("SAMP", good_samp(2))});
-   for (int k = 0; k < 100000; k++)
-      deep = objects(1, {std::string("FILE") + be32((uint32_t)deep.size()) + be32((uint32_t)deep.size()) + deep});
    return {
       // Dangers: each file makes the unchecked loader crash, hang, or read
       // or write out of bounds.
@@ -245,7 +255,7 @@ static std::vector<DATAFILE_CASE> datafile_cases()
       {"font with a broken body", with_fifth(object("FONT", be16(0) + be16(5) + std::string(8, '\0'))), false, CRASHED},
       {"MIDI track longer than its body", with_fifth(object("MIDI", be16(96) + be32(0x7ffffff0) + std::string(16, '\0'))), false, CRASHED},
       {"object typed as the end marker", with_fifth(object("\xff\xff\xff\xff", "abc")), false, CRASHED},
-      {"FILE objects nested 100000 deep", with_fifth(std::string("FILE") + be32((uint32_t)deep.size()) + be32((uint32_t)deep.size()) + deep), false, HUNG},
+      {"FILE objects nested 100000 deep", with_fifth(deeply_nested(100000)), false, HUNG},
       // No sound set, as the loader or the game finds too.
       {"empty", "", false, SAFE_REFUSED},
       {"garbage", "this is not a datafile at all, just some words", false, SAFE_REFUSED},
