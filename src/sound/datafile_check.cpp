@@ -65,12 +65,12 @@ static int skip_bytes(DAT_READER *r, uint32_t n)
 
 // Object types whose bodies Allegro parses with readers of their own that
 // this walk does not follow: each trusts the sizes in its body (a bitmap's
-// width and height, a MIDI track's length), and a size the body does not
+// width and height, a font's glyph counts), and a size the body does not
 // back fails the load, which frees the object table twice. An object typed
 // as the end marker crashes the loader too.
 static int is_unwalked_type(uint32_t type)
 {
-   return type == (uint32_t)DAT_FONT || type == (uint32_t)DAT_MIDI || type == (uint32_t)DAT_BITMAP
+   return type == (uint32_t)DAT_FONT || type == (uint32_t)DAT_BITMAP
           || type == (uint32_t)DAT_RLE_SPRITE || type == (uint32_t)DAT_C_SPRITE
           || type == (uint32_t)DAT_XC_SPRITE || type == (uint32_t)DAT_END;
 }
@@ -111,6 +111,23 @@ static int check_sample(DAT_READER *r, uint32_t size)
    return len > 0 && len * (uint64_t)(bytes * channels) <= size - sizeof h;
 }
 
+// Checks a MIDI body: the divisions, then 32 tracks, each a length and
+// that many bytes, which Allegro allocates and reads for any length above 0.
+static int check_midi(DAT_READER *r)
+{
+   unsigned char divisions[2];
+   if (!read_bytes(r, divisions, sizeof divisions))
+      return 0;
+   for (int track = 0; track < MIDI_TRACKS; track++) {
+      uint32_t len;
+      if (!read_u32(r, &len))
+         return 0;
+      if ((int32_t)len > 0 && !skip_bytes(r, len))
+         return 0;
+   }
+   return 1;
+}
+
 static int walk_objects(DAT_READER *r, int depth, uint32_t first_types[SOUND_OBJECTS]);
 
 // Walks one object (its properties, then its body as a chunk, read through
@@ -135,6 +152,8 @@ static int walk_object(DAT_READER *r, int depth, uint32_t *type)
    int ok = size >= 0;
    if (ok && *type == (uint32_t)DAT_SAMPLE)
       ok = check_sample(&body, (uint32_t)size);
+   else if (ok && *type == (uint32_t)DAT_MIDI)
+      ok = check_midi(&body);
    else if (ok && *type == (uint32_t)DAT_FILE)
       ok = depth < DATAFILE_MAX_DEPTH && walk_objects(&body, depth + 1, types);
    else if (ok)

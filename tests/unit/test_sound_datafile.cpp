@@ -281,6 +281,7 @@ static std::vector<DATAFILE_CASE> datafile_cases()
       {"sample bits 0", with_first(object("SAMP", samp_body(0, 22050, 100, 200))), true, SAFE_LOADED},
       {"sample rate 0", with_first(object("SAMP", samp_body(16, 0, 100, 200))), true, SAFE_LOADED},
       {"empty object after object 3", with_fifth(object("DATA", "")), true, SAFE_LOADED},
+      {"MIDI after object 3", with_fifth(object("MIDI", be16(96) + be32(3) + "abc" + be32(0xffffffff) + std::string(30 * 4, '\0'))), true, SAFE_LOADED},
       {"palette and a type of its own after object 3", datafile(6, {four[0], four[1], four[2], four[3], object("PAL ", std::string(768, '\0')), object("XYZW", "hello")}), true, SAFE_LOADED},
       {"nested FILE with trailing bytes", with_fifth(object("FILE", objects(1, {object("SAMP", good_samp(3))}) + "junk")), true, SAFE_LOADED},
    };
