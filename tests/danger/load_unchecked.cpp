@@ -6,7 +6,11 @@
 // write out of bounds.
 //   load_unchecked mod FILE   (DUMB's MOD reader, as the game calls it)
 //   load_unchecked dat FILE   (Allegro's load_datafile)
-// Exit status: 0 when the library loaded the file, 2 when it refused it.
+//   load_unchecked play FILE  (load_datafile, then every sample played
+//                              through Allegro's mixer: needs a display
+//                              and a sound device)
+// Exit status: 0 when the library loaded the file, 2 when it refused it,
+// 3 when "play" found no sound device.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -55,10 +59,31 @@ static int use_datafile(const char *path)
    return 0;
 }
 
+// Plays every sample of the datafile once through the mixer, as the game
+// starts its effects, and lets them sound to their end.
+static int play_datafile(const char *path)
+{
+   if (allegro_init() != 0 || install_timer() != 0)
+      return 70;
+   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
+      return 3;
+   DATAFILE *data = load_datafile(path);
+   if (!data)
+      return 2;
+   for (const DATAFILE *object = data; object->type != DAT_END; object++)
+      if (object->type == DAT_SAMPLE)
+         play_sample((const SAMPLE *)object->dat, 255, 128, 1000, 0);
+   rest(500);
+   remove_sound();
+   return 0;
+}
+
 int main(int argc, char **argv)
 {
+   if (argc == 3 && strcmp(argv[1], "play") == 0)
+      return play_datafile(argv[2]);
    if (argc != 3 || (strcmp(argv[1], "mod") != 0 && strcmp(argv[1], "dat") != 0)) {
-      fprintf(stderr, "usage: load_unchecked mod|dat FILE\n");
+      fprintf(stderr, "usage: load_unchecked mod|dat|play FILE\n");
       return 64;
    }
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
