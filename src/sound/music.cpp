@@ -14,15 +14,15 @@ void register_music_files(void)
    dumb_register_packfiles();
 }
 
-// Loads a module through the structure check, or returns NULL. The quick
-// loader makes no run-through: that run-through only measures the song and
-// stores seek points every half minute, neither of which the game uses (it
-// plays from the start and never seeks), and on a module whose pattern
-// loops never end it runs forever, storing seek points all the while.
+// Loads a module once the module check has passed it, or returns NULL.
+// The quick loader makes no run-through: that run-through only measures
+// the song and stores seek points every half minute, neither of which the
+// game uses (it plays from the start and never seeks), and on a module
+// whose pattern loops never end it runs forever, storing seek points all
+// the while.
 DUH *load_music(const char *path)
 {
-   // DUMB's reader crashes on some broken modules: it only sees ours once
-   // our own look at the header has passed.
+   // DUMB's reader crashes on one kind of module: the check keeps it away.
    if (!check_module_file(path))
       return NULL;
    return dumb_load_mod_quick(path);

@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
