@@ -4,6 +4,7 @@
 foreach(sound_test music effects datafile)
   kx52_add_e2e_test(e2e_sound_${sound_test} sound_${sound_test}.sh 240)
 endforeach()
+kx52_add_e2e_test(e2e_music_hostile music_hostile.sh 240)
 
 # The balance of music and effects as the game plays them, measured by the
 # sound report on captures.

@@ -16,3 +16,9 @@ if(KX52_VALGRIND AND NOT KX52_SANITIZE AND NOT KX52_FUZZ)
     set_tests_properties(valgrind_${fuzzer}_corpus PROPERTIES LABELS fuzz TIMEOUT 600)
   endforeach()
 endif()
+
+# The one danger of a datafile that shows in Allegro's mixer, not its
+# loader (tests/e2e/sound_empty_sample.sh).
+if(TARGET load_unchecked)
+  kx52_add_e2e_test(e2e_sound_empty_sample sound_empty_sample.sh 300)
+endif()

@@ -1,12 +1,19 @@
-// make_sounds OUTPUT_PATH: synthesises the game's four sound effects and
-// writes them as an uncompressed Allegro datafile (win, loss, hit, shot).
+// make_sounds [--packed] OUTPUT_PATH: synthesises the game's four sound
+// effects and writes them as an uncompressed Allegro datafile (win, loss,
+// hit, shot); with --packed, as a packed one ("slh!", compressed with
+// Allegro's own packfile writer, as its grabber packs datafiles).
 //
 // All synthesis is integer arithmetic (a polynomial sine, a fixed-point
 // phase accumulator, a seeded LCG for noise), so the output is the same
 // byte for byte on every machine and compiler.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <allegro.h>
 
 constexpr int RATE = 22050;                  // samples per second
 // The loss is played at a fifth of its rate; stored at twice the usual rate
@@ -290,21 +297,41 @@ static BYTES build_datafile(void)
    return b;
 }
 
+// Writes the datafile through Allegro's packfile writer, packed: the
+// writer puts its own packed magic in place of the no-pack magic.
+static int write_packed(const char *path, const BYTES &bytes)
+{
+   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+      return 1;
+   PACKFILE *f = pack_fopen(path, F_WRITE_PACKED);
+   if (!f)
+      return 1;
+   long body = (long)bytes.size() - 4;
+   long written = pack_fwrite(bytes.data() + 4, body, f);
+   return pack_fclose(f) != 0 || written != body;
+}
+
+// Writes the datafile's bytes as they are.
+static int write_plain(const char *path, const BYTES &bytes)
+{
+   FILE *f = fopen(path, "wb");
+   if (!f)
+      return 1;
+   size_t written = fwrite(bytes.data(), 1, bytes.size(), f);
+   return fclose(f) != 0 || written != bytes.size();
+}
+
 int main(int argc, char **argv)
 {
-   if (argc != 2) {
-      fprintf(stderr, "usage: make_sounds OUTPUT_PATH\n");
+   bool packed = argc == 3 && strcmp(argv[1], "--packed") == 0;
+   if (argc != 2 && !packed) {
+      fprintf(stderr, "usage: make_sounds [--packed] OUTPUT_PATH\n");
       return 2;
    }
+   const char *path = argv[argc - 1];
    BYTES bytes = build_datafile();
-   FILE *f = fopen(argv[1], "wb");
-   if (!f) {
-      perror(argv[1]);
-      return 1;
-   }
-   size_t written = fwrite(bytes.data(), 1, bytes.size(), f);
-   if (fclose(f) != 0 || written != bytes.size()) {
-      perror(argv[1]);
+   if (packed ? write_packed(path, bytes) : write_plain(path, bytes)) {
+      perror(path);
       return 1;
    }
    return 0;

@@ -2,17 +2,21 @@
 #ifndef KX52_DATAFILE_CHECK_H
 #define KX52_DATAFILE_CHECK_H
 
-// Nesting of FILE objects the walk follows before it gives up.
-constexpr int DATAFILE_MAX_DEPTH = 4;
+// Nesting of FILE objects the walk follows before it gives up: Allegro
+// follows any depth by recursion, and a deep enough nesting overflows its
+// stack.
+constexpr int DATAFILE_MAX_DEPTH = 16;
 
-// Largest datafile the walk accepts, in bytes: every size inside then fits
-// the int fields Allegro's loader keeps them in.
+// Most bytes of the (unpacked) stream the walk reads: far above any sound
+// set, it bounds the walk's time and what the loader may allocate, and
+// every size inside then fits the int fields the loader keeps them in.
 constexpr long DATAFILE_MAX_BYTES = 64L * 1024 * 1024;
 
-// Nonzero only when `path` is an uncompressed Allegro datafile whose every
-// property, object header and size holds inside the file, whose samples
-// carry exactly the data their headers declare, and whose objects 0 to 3
-// are samples. Reads with stdio only; allocates nothing from file sizes.
+// Nonzero only when `path` is an Allegro datafile, plain or packed, whose
+// every object Allegro's loader reads whole (each property, object body and
+// sample's data present in the stream; no object type whose own reader the
+// walk does not follow) and whose objects 0 to 3 are samples. Reads through
+// Allegro's packfiles; allocates nothing from sizes in the file.
 int check_sound_datafile(const char *path);
 
 #endif

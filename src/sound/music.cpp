@@ -14,18 +14,27 @@ void register_music_files(void)
    dumb_register_packfiles();
 }
 
+// Loads a module once the module check has passed it, or returns NULL.
+// The quick loader makes no run-through: that run-through only measures
+// the song and stores seek points every half minute, neither of which the
+// game uses (it plays from the start and never seeks), and on a module
+// whose pattern loops never end it runs forever, storing seek points all
+// the while.
+DUH *load_music(const char *path)
+{
+   // DUMB's reader crashes on one kind of module: the check keeps it away.
+   if (!check_module_file(path))
+      return NULL;
+   return dumb_load_mod_quick(path);
+}
+
 // Loads the module and starts it playing, repeating; with no usable module
 // the game plays on without music and says nothing.
 void start_music(void)
 {
-   // DUMB's reader crashes on some broken modules: it only sees ours once
-   // our own look at the header has passed.
-   if (!check_module_file(game.music_path))
-      return;
-   game.music = dumb_load_mod(game.music_path);
+   game.music = load_music(game.music_path);
    if (!game.music)
       return;
-   dumb_it_do_initial_runthrough(game.music);
    game.music_player =
       al_start_duh(game.music, MUSIC_CHANNELS, 0, MUSIC_VOLUME, MUSIC_BUFFER, MUSIC_RATE);
 }

@@ -3,7 +3,9 @@
 # status 0 and no message, and its effects stay silent. The module is
 # removed too, so the output must be exact silence while Space is held and
 # the shots hit a full field of text; the intact file, played the same way,
-# shows that the run does start effects.
+# shows that the run does start effects. Valid variants of the file (packed
+# by the generator, or with bytes after its last object) play their effects:
+# with no text to hit and no module, what is heard is the shot.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -52,5 +54,21 @@ for broken in intact missing empty truncated garbage; do
   else
     e2e_check "$broken sounds.dat: silent (within 1 of 0x8000) with Space held" [ "$peak" -le 1 ]
   fi
+done
+
+# The variant of the file CASE in the current run folder.
+vary_datafile() {
+  case $1 in
+    packed) "$KX52_RUN_DIR/../make_sounds" --packed sounds.dat || e2e_die "make_sounds --packed failed" ;;
+    trailing) printf 'bytes after the last object' >>sounds.dat ;;
+  esac
+}
+
+printf '      \n' >"$E2E_TMP/blank.txt"
+for variant in packed trailing; do
+  cd "$(e2e_make_run_folder "$E2E_TMP/blank.txt")" || exit 1
+  rm -f tapeswirl.mod
+  vary_datafile "$variant"
+  e2e_sound_check_silence_then_shot "$variant sounds.dat" "datafile-$variant" 1
 done
 e2e_finish

@@ -54,18 +54,6 @@ break_module() {
 for broken in missing empty truncated garbage; do
   cd "$(e2e_make_run_folder "$E2E_TMP/blank.txt")" || exit 1
   break_module "$broken"
-  e2e_sound_start_game
-  e2e_sound_wait_until 2 30 || e2e_die "$broken: the capture stopped growing"
-  shot_at=$(e2e_sound_seconds)
-  e2e_key space
-  heard=$(e2e_sound_wait_sound "$shot_at" 10) || heard="-1 -"
-  status=$(e2e_quit)
-  e2e_sound_keep "music-$broken"
-  peak_before=$(e2e_sound_peak "$E2E_SOUND_FILE" 0 "$shot_at")
-  echo "$broken module: peak $peak_before before Space at $shot_at s, then sound at ${heard% *} s"
-  e2e_check "$broken module: status 0" [ "$status" = 0 ]
-  e2e_check "$broken module: nothing printed" [ -z "$(e2e_game_messages)" ]
-  e2e_check "$broken module: silent (within 1 of 0x8000) until Space" [ "$peak_before" -le 1 ]
-  e2e_check "$broken module: the shot is heard after Space" [ "${heard% *}" != -1 ]
+  e2e_sound_check_silence_then_shot "$broken module" "music-$broken" 2
 done
 e2e_finish

@@ -1,18 +1,22 @@
-// The background music: the generated module passes the structure check,
-// DUMB loads it and plays it without end, and broken modules are refused.
+// The background music: the generated module passes the check, DUMB loads
+// it and plays it without end; the check refuses only the modules that harm
+// DUMB; hostile modules load at once and play in constant memory.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 #include <aldumb.h>
 #include <gtest/gtest.h>
 
+#include "library_outcome.h"
 #include "sound/module_check.h"
+#include "sound/music.h"
 #include "test_support.h"
 
 static const std::string MUSIC_PATH = std::string(KX52_SOURCE_DIR) + "/assets/tapeswirl.mod";
@@ -40,15 +44,6 @@ static std::string patched(std::string module, int offset, const std::string &by
    return module.replace(offset, bytes.size(), bytes);
 }
 
-// Runs the check on bytes written to a temporary file.
-static int check_bytes(const std::string &bytes)
-{
-   std::string path = write_temp_file(bytes);
-   int result = check_module_file(path.c_str());
-   std::remove(path.c_str());
-   return result;
-}
-
 TEST(music_module, generated_module_passes_the_check)
 {
    ASSERT_GT(read_music().size(), size_t(HEADER_SIZE)) << MUSIC_PATH;
@@ -61,72 +56,193 @@ TEST(music_module, missing_file_or_no_path_fails_the_check)
    EXPECT_EQ(check_module_file(nullptr), 0);
 }
 
-// One broken module, made from the good one.
-struct BROKEN_MODULE {
+// One cell of a pattern: row, channel and its four bytes (sample and
+// period, then sample and effect, effect value).
+struct MOD_CELL {
+   int row, channel;
+   unsigned char bytes[4];
+};
+
+// A small module: one pattern played `orders` times, one looping sample of
+// 200 bytes (a square wave), the cells given. `samples` is 31 with a tag
+// at 1080, or 15 for the old untagged layout.
+static std::string build_module(const std::string &tag, int channels, int orders,
+                                const std::vector<MOD_CELL> &cells, int samples = 31)
+{
+   int header = 20 + samples * 30 + 2 + 128 + (samples == 31 ? 4 : 0);
+   std::string m(header + channels * 256 + 200, '\0');
+   m.replace(0, 6, "kx52 t");
+   const unsigned char slot[8] = {0, 100, 0, 64, 0, 0, 0, 100};   // 100 words, volume 64, looped
+   m.replace(20 + 22, 8, std::string((const char *)slot, 8));
+   int song_length_at = 20 + samples * 30;
+   m[song_length_at] = char(orders);
+   if (samples == 31)
+      m.replace(SIGNATURE_AT, 4, tag);
+   for (const MOD_CELL &c : cells)
+      m.replace(header + (c.row * channels + c.channel) * 4, 4, std::string((const char *)c.bytes, 4));
+   for (int k = 0; k < 200; k++)
+      m[header + channels * 256 + k] = (k % 20) < 10 ? 60 : -60;
+   return m;
+}
+
+// A note of sample 1 at period 214 (C-2) on row 0 of channel 0.
+static const MOD_CELL FIRST_NOTE = {0, 0, {0x00, 214, 0x10, 0x00}};
+
+// Six channels, one pattern whose pattern loops never end: on channels 1
+// and 3 a loop of one row (E62) sits inside a loop of rows (E61), and with
+// no E60 both loops start at row 0, so the outer loop starts the inner one
+// again for ever. DUMB's run-through then never ends and stores a seek
+// point every half minute of music, about 4.5 MB a second. 2820 bytes.
+static std::string nested_loop_module()
+{
+   return build_module("6CHN", 6, 1,
+                       {FIRST_NOTE,
+                        {0, 1, {0, 0, 0x0E, 0x62}}, {4, 1, {0, 0, 0x0E, 0x61}},
+                        {0, 3, {0, 0, 0x0E, 0x62}}, {6, 3, {0, 0, 0x0E, 0x61}}});
+}
+
+// Four channels, 128 orders of one pattern at speed 31 with a pattern
+// delay of 15 (EEF) on every row: 22 hours of music, all of which DUMB's
+// run-through plays through.
+static std::string long_delay_module()
+{
+   std::vector<MOD_CELL> cells = {FIRST_NOTE};
+   for (int row = 0; row < 64; row++) {
+      cells.push_back({row, 2, {0, 0, 0x0E, 0xEF}});
+      cells.push_back({row, 3, {0, 0, 0x0F, 31}});
+   }
+   return build_module("M.K.", 4, 128, cells);
+}
+
+static const std::string CORPUS = std::string(KX52_SOURCE_DIR) + "/fuzz/corpus/fuzz_module/";
+
+// The modules above sit in the fuzz corpus, where the end-to-end test
+// takes the nested-loop one from; they must be what these builders make.
+TEST(music_module, hostile_modules_in_the_corpus_are_the_built_ones)
+{
+   const std::pair<const char *, std::string> modules[] = {
+      {"nested_pattern_loops", nested_loop_module()},
+      {"long_pattern_delays", long_delay_module()},
+   };
+   for (const auto &[name, bytes] : modules) {
+      std::ifstream in(CORPUS + name, std::ios::binary);
+      std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(committed, bytes) << CORPUS << name << " differs from its builder";
+   }
+   EXPECT_EQ(nested_loop_module().size(), 2820u);
+}
+
+// Loads bytes as the game loads its music; NULL when refused.
+static DUH *load_bytes(const std::string &bytes)
+{
+   std::string path = write_temp_file(bytes);
+   DUH *duh = load_music(path.c_str());
+   std::remove(path.c_str());
+   return duh;
+}
+
+// Bytes in use on the heap.
+static size_t heap_in_use()
+{
+   return mallinfo2().uordblks;
+}
+
+// The game loads these without DUMB's run-through, and playing them, as the
+// player renders them buffer by buffer, takes no memory beyond the first
+// buffers however long it goes on: half an hour of each here.
+TEST(music_module, hostile_modules_play_on_in_constant_memory)
+{
+   dumb_register_packfiles();
+   for (const std::string &bytes : {nested_loop_module(), long_delay_module()}) {
+      DUH *duh = load_bytes(bytes);
+      ASSERT_NE(duh, nullptr);
+      DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
+      ASSERT_NE(sr, nullptr);
+      static short buffer[CHUNK];
+      long buffers = 30 * 60 * RATE / CHUNK;
+      size_t settled = 0;
+      for (long k = 0; k < buffers; k++) {
+         ASSERT_EQ(duh_render(sr, 16, 0, 1.0f, 65536.0f / RATE, CHUNK, buffer), CHUNK) << "buffer " << k;
+         if (k == 10)
+            settled = heap_in_use();
+      }
+      EXPECT_EQ(heap_in_use(), settled);
+      duh_end_sigrenderer(sr);
+      unload_duh(duh);
+   }
+}
+
+// A module fixture for the check: its name, its bytes, whether the check
+// takes it, and what DUMB's reader does with it unchecked.
+struct MODULE_CASE {
    const char *name;
-   std::string (*make)(const std::string &good);
+   std::string bytes;
+   bool accepted;
+   LIBRARY_OUTCOME library;
 };
 
 // Names the case in test output instead of dumping its bytes.
-static void PrintTo(const BROKEN_MODULE &module, std::ostream *out)
+static void PrintTo(const MODULE_CASE &c, std::ostream *out)
 {
-   *out << module.name;
+   *out << c.name;
 }
 
-class broken_modules : public ::testing::TestWithParam<BROKEN_MODULE> {};
-
-TEST_P(broken_modules, fail_the_check)
+// The committed module turned into a 15-sample one: title, the first 15
+// sample slots, song length, restart and orders, then no tag.
+static std::string as_fifteen_samples(const std::string &m)
 {
-   std::string good = read_music();
-   ASSERT_GT(good.size(), size_t(HEADER_SIZE + 2048));
-   EXPECT_EQ(check_bytes(GetParam().make(good)), 0);
+   return m.substr(0, 20 + 15 * 30) + m.substr(950, 130) + m.substr(HEADER_SIZE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-   music_module, broken_modules,
-   ::testing::Values(
-      BROKEN_MODULE{"empty", [](const std::string &) { return std::string(); }},
-      BROKEN_MODULE{"truncated_in_header", [](const std::string &m) { return m.substr(0, 600); }},
-      BROKEN_MODULE{"truncated_in_signature", [](const std::string &m) { return m.substr(0, HEADER_SIZE - 1); }},
-      BROKEN_MODULE{"truncated_in_patterns", [](const std::string &m) { return m.substr(0, HEADER_SIZE + 1000); }},
-      BROKEN_MODULE{"truncated_in_samples", [](const std::string &m) { return m.substr(0, m.size() - 1); }},
-      // DUMB 0.9.3 crashes on this tag.
-      BROKEN_MODULE{"flt8_signature", [](const std::string &m) { return patched(m, SIGNATURE_AT, "FLT8"); }},
-      // More channels than the file has pattern data for.
-      BROKEN_MODULE{"six_channel_signature", [](const std::string &m) { return patched(m, SIGNATURE_AT, "6CHN"); }},
-      // Without a tag DUMB reads the old 15-sample layout; we take none.
-      BROKEN_MODULE{"no_signature", [](const std::string &m) { return patched(m, SIGNATURE_AT, std::string(4, '\0')); }},
-      BROKEN_MODULE{"order_count_0", [](const std::string &m) { return patched(m, SONG_LENGTH_AT, std::string(1, '\0')); }},
-      BROKEN_MODULE{"order_count_200", [](const std::string &m) { return patched(m, SONG_LENGTH_AT, "\xC8"); }},
-      BROKEN_MODULE{"order_past_file_end", [](const std::string &m) { return patched(m, ORDERS_AT + 5, "\x3C"); }},
-      // DUMB loads patterns for all 128 order slots, used or not.
-      BROKEN_MODULE{"unused_order_past_file_end", [](const std::string &m) { return patched(m, ORDERS_AT + 127, "\x3C"); }},
-      BROKEN_MODULE{"order_entry_200", [](const std::string &m) { return patched(m, ORDERS_AT + 3, "\xC8"); }},
-      BROKEN_MODULE{"sample_volume_65", [](const std::string &m) { return patched(m, 20 + 25, "\x41"); }}),
-   [](const ::testing::TestParamInfo<BROKEN_MODULE> &info) { return std::string(info.param.name); });
-
-// Variants the check lets through must be ones DUMB really loads.
-TEST(music_module, accepted_variants_load_in_dumb)
+// Every rule the check keeps, with the file that shows its danger; and the
+// variants it lets through, each of which DUMB reads or refuses safely.
+static std::vector<MODULE_CASE> module_cases()
 {
-   dumb_register_stdfiles();
    std::string good = read_music();
-   const std::string variants[] = {
-      patched(good, SIGNATURE_AT, "M!K!"),
-      patched(good, SIGNATURE_AT, "FLT4"),
-      patched(good, SIGNATURE_AT, "4CHN"),
-      patched(good, RESTART_AT, "\xC8"),   // DUMB restarts from 0 instead
-      good + "trailing bytes",
+   return {
+      // DUMB halves the order entries through a pointer not yet set.
+      {"flt8_tag", patched(good, SIGNATURE_AT, "FLT8"), false, CRASHED},
+      {"as_committed", good, true, SAFE_LOADED},
+      {"nested_pattern_loops", nested_loop_module(), true, SAFE_LOADED},
+      {"long_pattern_delays", long_delay_module(), true, SAFE_LOADED},
+      {"untagged_15_samples", as_fifteen_samples(good), true, SAFE_LOADED},
+      {"untagged_15_samples_built", build_module("", 4, 1, {FIRST_NOTE}, 15), true, SAFE_LOADED},
+      {"sample_volume_65", patched(good, 20 + 25, "\x41"), true, SAFE_LOADED},
+      {"sample_volume_255", patched(good, 20 + 25, "\xFF"), true, SAFE_LOADED},
+      {"restart_200", patched(good, RESTART_AT, "\xC8"), true, SAFE_LOADED},
+      {"octa_tag", patched(good, SIGNATURE_AT, "OCTA"), true, SAFE_REFUSED},
+      {"tdz3_tag", patched(good, SIGNATURE_AT, "TDZ3"), true, SAFE_LOADED},
+      {"six_channel_tag_on_four_channel_data", patched(good, SIGNATURE_AT, "6CHN"), true, SAFE_REFUSED},
+      {"zeroed_tag", patched(good, SIGNATURE_AT, std::string(4, '\0')), true, SAFE_REFUSED},
+      {"order_count_0", patched(good, SONG_LENGTH_AT, std::string(1, '\0')), true, SAFE_REFUSED},
+      {"order_count_200", patched(good, SONG_LENGTH_AT, "\xC8"), true, SAFE_REFUSED},
+      {"order_entry_200_past_the_end", patched(good, ORDERS_AT + 3, "\xC8"), true, SAFE_REFUSED},
+      {"truncated_in_header", good.substr(0, 600), true, SAFE_REFUSED},
+      {"truncated_in_patterns", good.substr(0, HEADER_SIZE + 1000), true, SAFE_REFUSED},
+      {"truncated_in_samples", good.substr(0, good.size() - 1), true, SAFE_REFUSED},
+      {"trailing_bytes", good + "trailing bytes", true, SAFE_LOADED},
+      {"empty", "", true, SAFE_REFUSED},
    };
-   for (const std::string &bytes : variants) {
-      SCOPED_TRACE(bytes.substr(SIGNATURE_AT, 4));
-      std::string path = write_temp_file(bytes);
-      EXPECT_NE(check_module_file(path.c_str()), 0);
-      DUH *duh = dumb_load_mod_quick(path.c_str());
-      EXPECT_NE(duh, nullptr);
-      unload_duh(duh);
-      std::remove(path.c_str());
+}
+
+class module_check_cases : public ::testing::TestWithParam<MODULE_CASE> {};
+
+TEST_P(module_check_cases, check_refuses_only_what_harms_dumb)
+{
+   const MODULE_CASE &c = GetParam();
+   ASSERT_GT(read_music().size(), size_t(HEADER_SIZE + 2048));
+   std::string path = write_temp_file(c.bytes);
+   EXPECT_EQ(check_module_file(path.c_str()) != 0, c.accepted);
+   std::remove(path.c_str());
+   if (library_outcomes_available()) {
+      EXPECT_STREQ(outcome_name(run_library_loader("mod", c.bytes)), outcome_name(c.library));
    }
 }
+
+INSTANTIATE_TEST_SUITE_P(music_module, module_check_cases, ::testing::ValuesIn(module_cases()),
+                         [](const ::testing::TestParamInfo<MODULE_CASE> &info) {
+                            return std::string(info.param.name);
+                         });
 
 // The music as the game loads it.
 class music_playback : public ::testing::Test {

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "library_outcome.h"
 
 #include "sound/datafile_check.h"
 #include "sound/effects.h"
@@ -120,25 +124,45 @@ TEST(SoundsAsset, PassesTheCheckAndLoadsAsFourPlausibleSamples)
    unload_datafile(dat);
 }
 
-TEST(DatafileCheck, AcceptsTheFeaturesAllegroLoads)
+// The stream after the no-pack magic, written again through Allegro's
+// packfile writer with compression: "slh!" and LZSS, as the grabber packs.
+static std::string packed(const std::string &plain)
 {
-   // Stereo and 8-bit samples, an extra plain object, and a nested FILE.
-   std::vector<std::string> objs = four_samples();
-   objs[1] = object("SAMP", samp_body(-16, 11025, 10, 40));
-   objs[2] = object("SAMP", samp_body(-8, 8000, 10, 20));
-   objs[3] = object("SAMP", samp_body(8, 8000, 10, 10));
-   objs.push_back(object("DATA", "hello"));
-   objs.push_back(object("FILE", objects(1, {object("SAMP", good_samp(3))})));
-   std::string bytes = datafile(6, objs);
-   EXPECT_TRUE(check_bytes(bytes));
-
-   std::string path = write_temp_file(bytes);
-   DATAFILE *dat = load_datafile(path.c_str());
+   std::string path = write_temp_file("");
+   PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
+   EXPECT_NE(f, nullptr);
+   if (f) {
+      pack_fwrite(plain.data() + 4, (long)plain.size() - 4, f);
+      pack_fclose(f);
+   }
+   std::ifstream in(path, std::ios::binary);
+   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
    remove(path.c_str());
-   ASSERT_NE(dat, nullptr);
-   EXPECT_EQ(dat[5].type, DAT_FILE);
-   EXPECT_EQ(((SAMPLE *)dat[1].dat)->stereo, TRUE);
-   unload_datafile(dat);
+   return bytes;
+}
+
+// A plain datafile whose objects' bodies are each compressed on their own,
+// as the grabber writes them with per-object compression.
+static std::string compressed_objects(const std::vector<std::pair<const char *, std::string>> &objs)
+{
+   std::string path = write_temp_file("");
+   PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+   EXPECT_NE(f, nullptr);
+   if (f) {
+      pack_mputl(DAT_MAGIC, f);
+      pack_mputl((int32_t)objs.size(), f);
+      for (const auto &[type, body] : objs) {
+         pack_mputl(DAT_ID(type[0], type[1], type[2], type[3]), f);
+         PACKFILE *chunk = pack_fopen_chunk(f, TRUE);
+         pack_fwrite(body.data(), (long)body.size(), chunk);
+         f = pack_fclose_chunk(chunk);
+      }
+      pack_fclose(f);
+   }
+   std::ifstream in(path, std::ios::binary);
+   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   remove(path.c_str());
+   return bytes;
 }
 
 TEST(DatafileCheck, RefusesMissingFilesAndObjectPaths)
@@ -164,76 +188,114 @@ static std::string nested(int depth)
    return datafile(5, objs);
 }
 
-// A broken file the check must refuse.
-struct BROKEN_CASE {
+// A FILE object holding a FILE object, `depth` deep, around one sample;
+// built in one pass, each level's size known from the levels inside it.
+static std::string deeply_nested(int depth)
+{
+   std::string inner = objects(1, {object("SAMP", good_samp(2))});
+   std::string out;
+   for (int k = 0; k < depth; k++) {
+      uint32_t size = (uint32_t)(inner.size() + 16 * (depth - 1 - k));
+      out += "FILE" + be32(size) + be32(size) + (k < depth - 1 ? be32(1) : "");
+   }
+   return out + inner;
+}
+
+// A datafile fixture for the check: what it is, its bytes, whether the
+// check takes it, and what Allegro's loader does with it unchecked.
+struct DATAFILE_CASE {
    const char *what;
    std::string bytes;
+   bool accepted;
+   LIBRARY_OUTCOME library;
 };
 
-// Every way the file may be broken that matters to the loader.
-static std::vector<BROKEN_CASE> broken_cases()
+// Every rule the walk keeps, with the file that shows its danger in
+// Allegro's loader (most end in the loader's failing path, which frees the
+// object table twice); the files the walk refuses because they hold no
+// sound set, as the loader itself would find; and the variants it lets
+// through, each of which Allegro loads safely.
+static std::vector<DATAFILE_CASE> datafile_cases()
 {
-   std::string good = datafile(4, four_samples());
+   std::vector<std::string> four = four_samples();
+   std::string good = datafile(4, four);
    size_t first_type = 12 + 12 + 3;   // past magics, count and the NAME "WIN"
-   std::vector<std::string> three = four_samples();
+   // Object 0 replaced, or a fifth object added, by `o`.
+   auto with_first = [&](const std::string &o) {
+      std::vector<std::string> objs = four;
+      objs[0] = o;
+      return datafile(4, objs);
+   };
+   auto with_fifth = [&](const std::string &o) {
+      std::vector<std::string> objs = four;
+      objs.push_back(o);
+      return datafile(5, objs);
+   };
+   std::vector<std::string> three = four;
    three.pop_back();
-   std::vector<std::string> wrong_kind = four_samples();
+   std::vector<std::string> wrong_kind = four;
    wrong_kind[2] = object("DATA", good_samp());
-   std::vector<std::string> font = four_samples();
-   font.push_back(object("FONT", std::string(2, '\0'), "F"));
-   std::vector<std::string> cases_objs[8];
-   for (std::vector<std::string> &o : cases_objs)
-      o = four_samples();
-   cases_objs[0][0] = object("SAMP", samp_body(16, 22050, 1000000, 200));
-   cases_objs[1][0] = object("SAMP", samp_body(16, 22050, 99, 200));
-   cases_objs[2][0] = object("SAMP", samp_body(12, 22050, 100, 200));
-   cases_objs[3][0] = object("SAMP", samp_body(0, 22050, 100, 200));
-   cases_objs[4][0] = object("SAMP", samp_body(16, 0, 100, 200));
-   cases_objs[5][0] = object("SAMP", samp_body(16, 22050, 0, 0));
-   cases_objs[6][0] = object("SAMP", std::string("\0\x10\x56", 3), "S");
-   cases_objs[7].push_back(object("DATA", ""));
-   std::string unequal = good;
-   unequal.replace(first_type + 8, 4, be32(0xffffff00));   // negative: compressed
-   std::string long_prop = good;
-   long_prop.replace(20, 4, be32(0x7fffffff));
    return {
-      {"empty", ""},
-      {"garbage", "this is not a datafile at all, just some words"},
-      {"packed magic", "slh!" + good.substr(4)},
-      {"no no-pack magic", good.substr(4)},
-      {"old datafile magic", "slh.all." + good.substr(8)},
-      {"truncated in the magic", good.substr(0, 6)},
-      {"truncated in the count", good.substr(0, 10)},
-      {"truncated in a property", good.substr(0, 22)},
-      {"truncated in an object header", good.substr(0, first_type + 6)},
-      {"truncated in a sample header", good.substr(0, first_type + 15)},
-      {"truncated in sample data", good.substr(0, good.size() / 2)},
-      {"one byte short", good.substr(0, good.size() - 1)},
-      {"trailing bytes", good + "junk"},
-      {"count larger than the objects", datafile(5, four_samples())},
-      {"huge count", datafile(0x7fffffff, four_samples())},
-      {"fewer than four objects", datafile(3, three)},
-      {"object 2 not a sample", datafile(4, wrong_kind)},
-      {"property larger than the file", long_prop},
-      {"compressed object", unequal},
-      {"object type with an unwalked reader", datafile(5, font)},
-      {"sample length too large", datafile(4, cases_objs[0])},
-      {"sample data longer than its length", datafile(4, cases_objs[1])},
-      {"sample bits 12", datafile(4, cases_objs[2])},
-      {"sample bits 0", datafile(4, cases_objs[3])},
-      {"sample rate 0", datafile(4, cases_objs[4])},
-      {"empty sample", datafile(4, cases_objs[5])},
-      {"sample body shorter than its header", datafile(4, cases_objs[6])},
-      {"empty object", datafile(5, cases_objs[7])},
+      // Dangers: each file makes the unchecked loader crash, hang, or read
+      // or write out of bounds.
+      {"cut short in sample data", good.substr(0, good.size() / 2), false, CRASHED},
+      // Safe but refused by the same rule: the loader pads the last sample
+      // with made-up values.
+      {"cut short by one byte", good.substr(0, good.size() - 1), false, SAFE_LOADED},
+      {"cut short in an object header", good.substr(0, first_type + 6), false, CRASHED},
+      {"packed and cut in half", packed(good).substr(0, packed(good).size() / 2), false, CRASHED},
+      {"object count above the objects present", datafile(5, four), false, CRASHED},
+      {"object count 2^32 - 1", datafile(0xffffffff, four), false, MEMORY_ERROR},
+      {"property size past the end", good.substr(0, 20) + be32(0x7fffffff) + good.substr(24), false, CRASHED},
+      {"property size 2^32 - 1", good.substr(0, 20) + be32(0xffffffff) + good.substr(24), false, CRASHED},
+      // Allegro allocates the header's length whatever the body holds: 8 GB.
+      {"sample length far past its body", with_first(object("SAMP", samp_body(16, 22050, 0x7fffffff, 200))), false, CRASHED},
+      {"sample body shorter than its header", with_first(object("SAMP", std::string("\0\x10\x56", 3))), false, CRASHED},
+      {"bitmap larger than its body", with_fifth(object("BMP ", be16(32) + be16(65535) + be16(65535) + std::string(16, '\0'))), false, CRASHED},
+      {"font with a broken body", with_fifth(object("FONT", be16(0) + be16(5) + std::string(8, '\0'))), false, CRASHED},
+      {"MIDI track longer than its body", with_fifth(object("MIDI", be16(96) + be32(0x7ffffff0) + std::string(16, '\0'))), false, CRASHED},
+      {"object typed as the end marker", with_fifth(object("\xff\xff\xff\xff", "abc")), false, CRASHED},
+      {"FILE objects nested 100000 deep", with_fifth(deeply_nested(100000)), false, HUNG},
+      // No sound set, as the loader or the game finds too.
+      {"empty", "", false, SAFE_REFUSED},
+      {"garbage", "this is not a datafile at all, just some words", false, SAFE_REFUSED},
+      {"no no-pack magic", good.substr(4), false, SAFE_REFUSED},
+      // The old format's own reader, which the walk does not follow.
+      {"old datafile magic", "slh.all." + good.substr(8), false, SAFE_LOADED},
+      {"fewer than four objects", datafile(3, three), false, SAFE_LOADED},
+      {"object 2 not a sample", datafile(4, wrong_kind), false, SAFE_LOADED},
+      // Variants Allegro loads safely.
+      {"as built", good, true, SAFE_LOADED},
+      {"packed", packed(good), true, SAFE_LOADED},
+      {"packed, with trailing bytes", packed(good + "junk"), true, SAFE_LOADED},
+      {"objects compressed one by one",
+       compressed_objects({{"SAMP", good_samp()}, {"SAMP", good_samp()}, {"SAMP", good_samp(7)}, {"SAMP", good_samp()}}),
+       true, SAFE_LOADED},
+      {"trailing bytes", good + "junk", true, SAFE_LOADED},
+      {"stereo 16-bit, stereo 8-bit and mono 8-bit samples",
+       datafile(4, {four[0], object("SAMP", samp_body(-16, 11025, 10, 40)), object("SAMP", samp_body(-8, 8000, 10, 20)),
+                    object("SAMP", samp_body(8, 8000, 10, 10))}),
+       true, SAFE_LOADED},
+      {"sample data longer than its length", with_first(object("SAMP", samp_body(16, 22050, 99, 200))), true, SAFE_LOADED},
+      {"sample bits 12", with_first(object("SAMP", samp_body(12, 22050, 100, 200))), true, SAFE_LOADED},
+      {"sample bits 0", with_first(object("SAMP", samp_body(0, 22050, 100, 200))), true, SAFE_LOADED},
+      {"sample rate 0", with_first(object("SAMP", samp_body(16, 0, 100, 200))), true, SAFE_LOADED},
+      {"empty object after object 3", with_fifth(object("DATA", "")), true, SAFE_LOADED},
+      {"MIDI after object 3", with_fifth(object("MIDI", be16(96) + be32(3) + "abc" + be32(0xffffffff) + std::string(30 * 4, '\0'))), true, SAFE_LOADED},
+      {"palette and a type of its own after object 3", datafile(6, {four[0], four[1], four[2], four[3], object("PAL ", std::string(768, '\0')), object("XYZW", "hello")}), true, SAFE_LOADED},
+      {"nested FILE with trailing bytes", with_fifth(object("FILE", objects(1, {object("SAMP", good_samp(3))}) + "junk")), true, SAFE_LOADED},
    };
 }
 
-TEST(DatafileCheck, RefusesEveryBrokenFile)
+TEST(DatafileCheck, RefusesOnlyWhatHarmsTheLoader)
 {
-   // Each case breaks this good file in one place.
-   ASSERT_TRUE(check_bytes(datafile(4, four_samples())));
-   for (const BROKEN_CASE &c : broken_cases())
-      EXPECT_FALSE(check_bytes(c.bytes)) << c.what;
+   for (const DATAFILE_CASE &c : datafile_cases()) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(check_bytes(c.bytes) != 0, c.accepted);
+      if (library_outcomes_available()) {
+         EXPECT_STREQ(outcome_name(run_library_loader("dat", c.bytes)), outcome_name(c.library));
+      }
+   }
 }
 
 TEST(DatafileCheck, FollowsNestedFilesUpToTheDepthLimit)
@@ -242,33 +304,13 @@ TEST(DatafileCheck, FollowsNestedFilesUpToTheDepthLimit)
    EXPECT_FALSE(check_bytes(nested(DATAFILE_MAX_DEPTH + 1)));
 }
 
-// Loads bytes with Allegro's own loader; only for files known not to crash it.
-static DATAFILE *allegro_load(const std::string &bytes)
+// The walk itself reads no further than its budget into a stream that
+// unpacks to more: a packed file of 80 MB of zeros in a DATA object.
+TEST(DatafileCheck, StopsReadingAtItsBudget)
 {
-   std::string path = write_temp_file(bytes);
-   DATAFILE *dat = load_datafile(path.c_str());
-   remove(path.c_str());
-   return dat;
-}
-
-TEST(DatafileCheck, RefusalsMatchWhatAllegroWouldGetWrong)
-{
-   // Allegro loads a sample whose length runs far past its data, and one
-   // with bits it cannot play; the mixer would read beyond the data.
    std::vector<std::string> objs = four_samples();
-   objs[0] = object("SAMP", samp_body(16, 22050, 1000000, 200));
-   objs[1] = object("SAMP", samp_body(12, 22050, 100, 200));
-   DATAFILE *dat = allegro_load(datafile(4, objs));
-   ASSERT_NE(dat, nullptr);
-   EXPECT_EQ(((SAMPLE *)dat[0].dat)->len, 1000000u);
-   EXPECT_EQ(dat[0].size, 208);
-   EXPECT_EQ(((SAMPLE *)dat[1].dat)->bits, 12);
-   unload_datafile(dat);
-   EXPECT_FALSE(check_bytes(datafile(4, objs)));
-
-   // Without the no-pack magic Allegro refuses the file as well: "ALL."
-   // alone is not a datafile start.
-   std::string bare = datafile(4, four_samples()).substr(4);
-   EXPECT_EQ(allegro_load(bare), nullptr);
-   EXPECT_FALSE(check_bytes(bare));
+   objs.push_back(object("DATA", std::string(DATAFILE_MAX_BYTES + 16 * 1024 * 1024, '\0')));
+   std::string bytes = packed(datafile(5, objs));
+   EXPECT_LT(bytes.size(), size_t(DATAFILE_MAX_BYTES / 4));
+   EXPECT_FALSE(check_bytes(bytes));
 }

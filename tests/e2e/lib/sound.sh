@@ -297,3 +297,25 @@ e2e_spoil_file() {
       ;;
   esac
 }
+
+# Starts ./kx52 (current folder) with its sound captured, waits for WAIT
+# seconds of capture, taps Space and quits; then checks, labelled LABEL:
+# status 0, no message, exact silence (within 1 of 0x8000) before the tap
+# and a sound after it, which is the shot when nothing else can sound.
+# Keeps the capture as KEEP.
+e2e_sound_check_silence_then_shot() {
+  local label=$1 keep=$2 wait=$3 shot_at heard status peak_before
+  e2e_sound_start_game
+  e2e_sound_wait_until "$wait" 30 || e2e_die "$label: the capture stopped growing"
+  shot_at=$(e2e_sound_seconds)
+  e2e_key space
+  heard=$(e2e_sound_wait_sound "$shot_at" 10) || heard="-1 -"
+  status=$(e2e_quit)
+  e2e_sound_keep "$keep"
+  peak_before=$(e2e_sound_peak "$E2E_SOUND_FILE" 0 "$shot_at")
+  echo "$label: peak $peak_before before Space at $shot_at s, then sound at ${heard% *} s"
+  e2e_check "$label: status 0" [ "$status" = 0 ]
+  e2e_check "$label: nothing printed" [ -z "$(e2e_game_messages)" ]
+  e2e_check "$label: silent (within 1 of 0x8000) until Space" [ "$peak_before" -le 1 ]
+  e2e_check "$label: the shot is heard after Space" [ "${heard% *}" != -1 ]
+}
