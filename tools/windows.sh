@@ -77,9 +77,14 @@ fetch_sources() {
   write_source_lists
   private_apt -qq update
   mkdir -p "$deps/download"
-  # apt fails on the Debian packaging archives when a mirror serves only the
-  # upstream tarballs; what counts is checked below.
-  (cd "$deps/download" && private_apt -qq source --download-only allegro4.4 libdumb) || true
+  # Only each package's .dsc and upstream tarball are fetched (Debian's
+  # packaging is not needed), each checked by apt against the SHA-256 that
+  # the archive's signed source index gives.
+  private_apt -qq source --print-uris allegro4.4 libdumb |
+    awk '$2 ~ /[.]dsc$|[.]orig[.]tar[.]/ { gsub("\047", "", $1); print $1, $2, $4 }' |
+    while read -r uri file hash; do
+      /usr/lib/apt/apt-helper -qq -o APT::Sandbox::User=root download-file "$uri" "$deps/download/$file" "$hash" >/dev/null
+    done
   for pkg in allegro4.4 libdumb; do
     if [ ! -e "$(tarball "$pkg")" ] || [ ! -e "$(dsc "$pkg")" ]; then
       echo "windows: the source package $pkg could not be fetched" >&2
