@@ -2,6 +2,7 @@
 #ifndef KX52_RENDER_H
 #define KX52_RENDER_H
 
+void clear_page(void);
 void draw_frame(void);
 void draw_field(void);
 void draw_action(void);

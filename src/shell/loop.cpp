@@ -55,7 +55,7 @@ void run_main_loop(void)
 {
    game.loop_running = true;
    while (!quit_requested()) {
-      clear_to_color(game.back_page, makecol(0, 0, 0));
+      clear_page();
       run_pending_ticks();
       draw_frame();
       flip_pages();

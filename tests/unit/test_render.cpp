@@ -2,6 +2,7 @@
 // text rows and their scroll offset, the echo layers, the end message,
 // shots, debris and the player.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -581,6 +582,34 @@ TEST_F(Frame, LaterItemsCoverEarlierOnes)
              "?###\n####\n####\n####\n") << "a higher slot over a lower one";
    EXPECT_EQ(picture(game.back_page, {340, 240, 4, 4}, YELLOW, {100, 255, 0}),
              glyphs("@", {0, 0, 4, 4})) << "the player over debris";
+}
+
+// clear_page writes exactly the bytes clear_to_color writes, on a page of
+// its own and on a page that is part of a larger bitmap, as video pages are.
+TEST(ClearPage, LeavesTheSameBytesAsTheLibraryClear)
+{
+   reset_game();
+   BITMAP *whole = create_bitmap_ex(32, WINDOW_W + 16, 2 * WINDOW_H);
+   BITMAP *expected = create_bitmap_ex(32, WINDOW_W + 16, 2 * WINDOW_H);
+   ASSERT_TRUE(whole && expected);
+   for (BITMAP *page : {create_sub_bitmap(whole, 0, 0, WINDOW_W, WINDOW_H),
+                        create_sub_bitmap(whole, 8, WINDOW_H, WINDOW_W, WINDOW_H)}) {
+      srand(11);
+      for (int y = 0; y < whole->h; y++)
+         for (int x = 0; x < whole->w; x++)
+            ((uint32_t *)whole->line[y])[x] = (uint32_t)rand();
+      blit(whole, expected, 0, 0, 0, 0, whole->w, whole->h);
+      BITMAP *reference = create_sub_bitmap(expected, page->x_ofs, page->y_ofs, WINDOW_W, WINDOW_H);
+      clear_to_color(reference, makecol(0, 0, 0));
+      game.back_page = page;
+      clear_page();
+      for (int y = 0; y < whole->h; y++)
+         ASSERT_EQ(memcmp(whole->line[y], expected->line[y], whole->w * 4), 0) << "line " << y;
+      destroy_bitmap(reference);
+      destroy_bitmap(page);
+   }
+   destroy_bitmap(expected);
+   destroy_bitmap(whole);
 }
 
 }  // namespace
