@@ -85,7 +85,7 @@ void BM_tick_reference_frame(benchmark::State &state)
    game.back_page = game.page_a = page;
    game.echo = echo;
    for (auto _ : state) {
-      clear_to_color(page, makecol(0, 0, 0));
+      clear_page();
       draw_frame();
    }
    destroy_bitmap(page);

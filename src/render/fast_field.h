@@ -11,6 +11,14 @@
 // The mask colour of a 32-bit bitmap, skipped by masked_stretch_blit.
 constexpr uint32_t MASK_PIXEL = 0xFF00FF;
 
+// True for a 32-bit bitmap whose clip is the whole bitmap: one whose lines
+// can be written whole, as the library's own calls would write them.
+inline bool whole_32bit_bitmap(BITMAP *b)
+{
+   return bitmap_color_depth(b) == 32 && b->clip && b->cl == 0 && b->ct == 0 && b->cr == b->w
+          && b->cb == b->h;
+}
+
 // A source rectangle of echo, stretched over the whole page.
 struct ECHO_LAYER {
    int x, y, w, h;

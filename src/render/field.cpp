@@ -16,8 +16,7 @@ TEXT_ROW text_rows[FIELD_ROWS];   // this frame's rows, decoded
 bool fast_drawing_fits(BITMAP *page, BITMAP *echo)
 {
    for (BITMAP *b : {page, echo})
-      if (bitmap_color_depth(b) != 32 || b->w != WINDOW_W || b->h != WINDOW_H || !b->clip
-          || b->cl != 0 || b->ct != 0 || b->cr != WINDOW_W || b->cb != WINDOW_H)
+      if (!whole_32bit_bitmap(b) || b->w != WINDOW_W || b->h != WINDOW_H)
          return false;
    return is_memory_bitmap(echo) && makecol(255, 0, 255) == (int)MASK_PIXEL
           && get_uformat() == U_UTF8 && echo_layer_maps() && glyph_rows_ready();

@@ -7,6 +7,7 @@
 // library call.
 #include <cstring>
 
+#include "render/fast_field.h"
 #include "render/render.h"
 #include "state/game_state.h"
 
@@ -15,8 +16,7 @@ void clear_page(void)
 {
    BITMAP *page = game.back_page;
    int black = makecol(0, 0, 0);
-   if (bitmap_color_depth(page) != 32 || black != 0 || !page->clip || page->cl != 0 || page->ct != 0
-       || page->cr != page->w || page->cb != page->h) {
+   if (!whole_32bit_bitmap(page) || black != 0) {
       clear_to_color(page, black);
       return;
    }

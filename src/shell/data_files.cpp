@@ -3,6 +3,7 @@
 // ../share/kx52 from the executable's folder (an install moved to another
 // prefix, or unpacked into a scratch root); then the data folder the build
 // was configured for.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,13 +43,9 @@ std::vector<std::string> data_folders(void)
    }
    folders.push_back(fs::path(KX52_DATA_DIR).lexically_normal().string());
    std::vector<std::string> unique;
-   for (const std::string &folder : folders) {
-      bool seen = false;
-      for (const std::string &kept : unique)
-         seen = seen || fs::path(kept) == fs::path(folder);
-      if (!seen)
+   for (const std::string &folder : folders)
+      if (std::find(unique.begin(), unique.end(), folder) == unique.end())
          unique.push_back(folder);
-   }
    return unique;
 }
 

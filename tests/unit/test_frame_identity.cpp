@@ -184,7 +184,7 @@ TEST_P(FrameIdentity, PageAndEchoMatchTheLibraryCallsAfterEveryFrame)
          update_game();
       }
       unsigned seed = 1000u + (unsigned)turn;
-      clear_to_color(game.back_page, makecol(0, 0, 0));
+      clear_page();
       srand(seed);
       draw_frame();
       int next_after_game = rand();

@@ -71,7 +71,7 @@ void release_keys()
 void play_turn(int pending)
 {
    game.ticks = pending;
-   clear_to_color(game.back_page, makecol(0, 0, 0));
+   clear_page();
    run_pending_ticks();
    draw_frame();
 }

@@ -137,7 +137,8 @@ void load_level(void)
 // One turn of the main loop without the screen: some ticks, one frame.
 void run_turn(int ticks, bool counted)
 {
-   clear_to_color(game.back_page, makecol(0, 0, 0));
+   counting = counted ? IN_FRAMES : OUTSIDE;
+   clear_page();
    counting = counted ? IN_TICKS : OUTSIDE;
    for (int k = 0; k < ticks; k++) {
       // The recording play_sample stand-in must not grow its vector here.
