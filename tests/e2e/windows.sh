@@ -65,10 +65,16 @@ status=$(e2e_quit 20)
 e2e_check "empty text: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
 
 # A text that cannot be opened: status -1, which Windows reports as 255.
-e2e_launch_game 'Z:\nonexistent\level.txt'
-status=$(e2e_wait_exit 20)
-echo "missing text file: status $status"
-e2e_check "missing text file: status 255" [ "$status" = 255 ]
+# The game ends right after its window opens, while the window thread is
+# still painting it, which once deadlocked Allegro's shutdown about one
+# time in twenty; so it is tried several times.
+statuses=""
+for try in 1 2 3 4 5 6 7 8; do
+  e2e_launch_game 'Z:\nonexistent\level.txt'
+  statuses="$statuses $(e2e_wait_exit 20)"
+done
+echo "missing text file, 8 tries: statuses$statuses"
+e2e_check "missing text file: status 255 every time" [ "$statuses" = "$(printf ' 255%.0s' 1 2 3 4 5 6 7 8)" ]
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.
