@@ -190,7 +190,8 @@ pack_zip() {
 # build's own Wine prefix (made once); ends with a count of the tests.
 run_tests() {
   local test passed=0 failed=0
-  export WINEPREFIX=$out/wine WINEDEBUG=-all
+  # Wine's own errors only: a game that ends early then says why.
+  export WINEPREFIX=$out/wine WINEDEBUG=-all,err+all
   # No .NET or HTML engine to offer to install: the game needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export E2E_GAME=./kx52.exe KX52_RUN_DIR=$out/run KX52_SOURCE_DIR=$root
