@@ -128,6 +128,14 @@ static INSTRUMENT make_lead()
    return {"kx52 lead", to_bytes(wave), 40, 16 * 32, 64 * 32};
 }
 
+// An instrument that plays once, with no loop. Its first word is silent:
+// a tracker keeps replaying that word once such a sample has ended.
+static INSTRUMENT one_shot(const char *name, std::vector<double> wave, int volume)
+{
+   wave[0] = wave[1] = 0;
+   return {name, to_bytes(wave), volume, 0, 0};
+}
+
 // Pluck: 32-sample cycles whose upper harmonics die first, with a breath
 // of noise at the strike; it fades to nothing, no loop.
 static INSTRUMENT make_pluck()
@@ -142,8 +150,7 @@ static INSTRUMENT make_pluck()
       v += 0.25 * noise() * std::exp(-t * 300);
       wave.push_back(v * std::fmin(1.0, (length - n) / 256.0));
    }
-   wave[0] = wave[1] = 0;
-   return {"kx52 pluck", to_bytes(wave), 20, 0, 0};
+   return one_shot("kx52 pluck", wave, 20);
 }
 
 // Kick, made for playing at C-2: a sine falling in pitch, and a click.
@@ -157,8 +164,7 @@ static INSTRUMENT make_kick()
       double v = std::sin(phase) * std::exp(-t / 0.12) + 0.3 * noise() * std::exp(-n / 6.0);
       wave.push_back(std::tanh(1.6 * v));
    }
-   wave[0] = wave[1] = 0;
-   return {"kx52 kick", to_bytes(wave), 44, 0, 0};
+   return one_shot("kx52 kick", wave, 44);
 }
 
 // Snare, made for playing at C-3: two short tones under brightened noise.
@@ -175,8 +181,7 @@ static INSTRUMENT make_snare()
       last = white;
       wave.push_back(tone + 0.7 * bright * std::exp(-t / 0.07));
    }
-   wave[0] = wave[1] = 0;
-   return {"kx52 snare", to_bytes(wave), 38, 0, 0};
+   return one_shot("kx52 snare", wave, 38);
 }
 
 // Closed hat, made for playing at C-3: twice-differenced noise, very short.
@@ -191,8 +196,7 @@ static INSTRUMENT make_hat()
       a = white;
       wave.push_back(v * std::exp(-n / RATE_C3 / 0.018));
    }
-   wave[0] = wave[1] = 0;
-   return {"kx52 hat", to_bytes(wave), 16, 0, 0};
+   return one_shot("kx52 hat", wave, 16);
 }
 
 // Writes one pattern cell: instrument (0 for none), note index 0..35 or -1,

@@ -74,7 +74,7 @@ for try in 1 2 3 4 5 6 7 8; do
   statuses="$statuses $(e2e_wait_exit 20)"
 done
 echo "missing text file, 8 tries: statuses$statuses"
-e2e_check "missing text file: status 255 every time" [ "$statuses" = "$(printf ' 255%.0s' 1 2 3 4 5 6 7 8)" ]
+e2e_check "missing text file: status 255 every time" [ -z "${statuses// 255/}" ]
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.

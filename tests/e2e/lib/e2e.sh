@@ -182,8 +182,7 @@ e2e_start_game() {
   e2e_wait_for "$E2E_START_TIMEOUT" e2e_window_or_end
   if [ -z "$E2E_WID" ]; then
     if [ -e "$E2E_GAME_STATUS_FILE" ]; then
-      # ALSA's complaints about a machine with no sound card say nothing here.
-      e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; stderr: $(grep -v '^ALSA lib ' "$E2E_GAME_ERR" | head -c 800)"
+      e2e_die "the game ended with status $(cat "$E2E_GAME_STATUS_FILE") before its window appeared; it said: $(e2e_game_messages | head -c 800)"
     fi
     e2e_die "the game window did not appear within $E2E_START_TIMEOUT s"
   fi
