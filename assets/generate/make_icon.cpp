@@ -1,9 +1,10 @@
 // make_icon ICO_PATH XPM_PATH ICON_DIR: draws the game's 16 by 16 icon (the
 // player's yellow "@" firing at green text, in the game's own font and
-// colours) and writes it as a 24-bit Windows .ico for assets/kx52.rc, as the
+// colours) and writes it as the Windows .ico for assets/kx52.rc (the
+// picture scaled up pixel for pixel to every size from 16 to 256), as the
 // XPM array that src/render/icon.cpp holds for X11 (XPM_PATH "-" prints it),
 // and into ICON_DIR as the installed desktop icons: kx52-SIZE.png at the
-// sizes of the hicolor theme, scaled up pixel for pixel, and kx52.svg.
+// sizes of the hicolor theme, and kx52.svg. libpng writes the PNGs.
 //
 // make_icon --check ICO_PATH ICON_SOURCE ICON_DIR: exit status 0 when the
 // .ico and the icons are byte for byte what this tool writes and the source
@@ -11,6 +12,7 @@
 // otherwise.
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include <allegro.h>
+#include <png.h>
 
 constexpr int ICON_SIZE = 16;
 // The hicolor theme's sizes the desktop icons are written at.
@@ -47,46 +50,6 @@ static void put_le(BYTES &out, unsigned value, int bytes)
 {
    for (int k = 0; k < bytes; k++)
       out.push_back((value >> (8 * k)) & 0xff);
-}
-
-// One 16 by 16 image at 24 bits per pixel: the directory, the bitmap
-// header, the colour rows bottom up in blue-green-red order, and an
-// all-clear AND mask (rows padded to 4 bytes), so the icon is opaque.
-static BYTES ico_bytes(BITMAP *icon)
-{
-   const unsigned colour_size = ICON_SIZE * ICON_SIZE * 3;
-   const unsigned mask_size = ICON_SIZE * 4;
-   const unsigned image_size = 40 + colour_size + mask_size;
-   BYTES out;
-   put_le(out, 0, 2);                    // reserved
-   put_le(out, 1, 2);                    // an icon, not a cursor
-   put_le(out, 1, 2);                    // one image
-   out.push_back(ICON_SIZE);             // width
-   out.push_back(ICON_SIZE);             // height
-   out.push_back(0);                     // no palette
-   out.push_back(0);                     // reserved
-   put_le(out, 1, 2);                    // planes
-   put_le(out, 24, 2);                   // bits per pixel
-   put_le(out, image_size, 4);
-   put_le(out, 6 + 16, 4);               // the image follows this entry
-   put_le(out, 40, 4);                   // BITMAPINFOHEADER
-   put_le(out, ICON_SIZE, 4);
-   put_le(out, 2 * ICON_SIZE, 4);        // colour rows and mask rows
-   put_le(out, 1, 2);
-   put_le(out, 24, 2);
-   put_le(out, 0, 4);                    // uncompressed
-   put_le(out, colour_size + mask_size, 4);
-   for (int k = 0; k < 4; k++)
-      put_le(out, 0, 4);                 // resolution, palette counts
-   for (int y = ICON_SIZE - 1; y >= 0; y--)
-      for (int x = 0; x < ICON_SIZE; x++) {
-         int p = getpixel(icon, x, y);
-         out.push_back(getb32(p));
-         out.push_back(getg32(p));
-         out.push_back(getr32(p));
-      }
-   out.insert(out.end(), mask_size, 0);
-   return out;
 }
 
 // The picture's colours: black first, the others in order of first use.
@@ -134,94 +97,162 @@ static std::string xpm_text(BITMAP *icon)
    return text + rows + "};\n// clang-format on\n";
 }
 
-static void put_be(BYTES &out, unsigned value)
+// How a PNG holds the picture: as palette indices (the desktop icons, a few
+// hundred bytes), or as opaque 8-bit red, green, blue and alpha (the .ico's
+// large image, the form Windows' own PNG icons take).
+enum PNG_FORM { PNG_PALETTE, PNG_RGBA };
+
+// The rows of the picture scaled to SIZE by SIZE, each pixel a square
+// block: one palette index a pixel, or its four bytes.
+static std::vector<BYTES> png_rows(BITMAP *icon, const COLOURS &colours, int size, PNG_FORM form)
 {
-   for (int k = 3; k >= 0; k--)
-      out.push_back((value >> (8 * k)) & 0xff);
+   std::vector<BYTES> rows(size);
+   int scale = size / ICON_SIZE;
+   for (int y = 0; y < size; y++)
+      for (int x = 0; x < size; x++) {
+         int p = getpixel(icon, x / scale, y / scale);
+         if (form == PNG_PALETTE)
+            rows[y].push_back(colour_index(icon, colours, x / scale, y / scale));
+         else
+            rows[y].insert(rows[y].end(), {(unsigned char)getr32(p), (unsigned char)getg32(p),
+                                           (unsigned char)getb32(p), 255});
+      }
+   return rows;
 }
 
-// The CRC-32 of PNG chunks (ISO 3309), bit by bit: the icons are small.
-static unsigned crc32_of(const BYTES &bytes, size_t from)
+// libpng's output: appended to the string the PNG is built in.
+static void append_png(png_structp png, png_bytep data, png_size_t length)
 {
-   unsigned crc = 0xffffffff;
-   for (size_t k = from; k < bytes.size(); k++) {
-      crc ^= bytes[k];
-      for (int bit = 0; bit < 8; bit++)
-         crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+   static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<char *>(data), length);
+}
+
+static void flush_png(png_structp)
+{
+}
+
+// Encodes SIZE by SIZE rows as a PNG of TYPE and DEPTH (with PALETTE when
+// TYPE has one) into OUT, compressed by libpng as tightly as zlib goes.
+// False when libpng fails; it says why on stderr.
+static bool encode_png(std::string *out, int size, int depth, int type,
+                       const std::vector<png_color> &palette, std::vector<png_bytep> &rows)
+{
+   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+   png_infop info = png ? png_create_info_struct(png) : NULL;
+   if (!info) {
+      png_destroy_write_struct(&png, NULL);
+      return false;
    }
-   return crc ^ 0xffffffff;
-}
-
-// Appends one PNG chunk: its length, type, data and CRC.
-static void put_chunk(BYTES &out, const char *type, const BYTES &data)
-{
-   put_be(out, data.size());
-   size_t start = out.size();
-   out.insert(out.end(), type, type + 4);
-   out.insert(out.end(), data.begin(), data.end());
-   put_be(out, crc32_of(out, start));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: no compressor is
-// needed, and the few-colour icons stay small as palette images.
-static BYTES zlib_stored(const BYTES &data)
-{
-   BYTES out = {0x78, 0x01};
-   size_t pos = 0;
-   do {
-      size_t length = std::min<size_t>(data.size() - pos, 65535);
-      out.push_back(pos + length == data.size() ? 1 : 0);   // last block?
-      put_le(out, length, 2);
-      put_le(out, ~length & 0xffff, 2);
-      out.insert(out.end(), data.begin() + pos, data.begin() + pos + length);
-      pos += length;
-   } while (pos < data.size());
-   unsigned a = 1, b = 0;   // Adler-32
-   for (unsigned char c : data) {
-      a = (a + c) % 65521;
-      b = (b + a) % 65521;
+   // libpng reports an error by jumping back here.
+   if (setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      return false;
    }
-   put_be(out, (b << 16) | a);
+   png_set_write_fn(png, out, append_png, flush_png);
+   png_set_IHDR(png, info, size, size, depth, type, PNG_INTERLACE_NONE,
+                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+   if (type == PNG_COLOR_TYPE_PALETTE)
+      png_set_PLTE(png, info, palette.data(), palette.size());
+   png_set_compression_level(png, 9);
+   png_set_rows(png, info, rows.data());
+   // Packing: the rows hold one palette index a byte, the PNG as many as fit.
+   png_write_png(png, info, PNG_TRANSFORM_PACKING, NULL);
+   png_destroy_write_struct(&png, &info);
+   return true;
+}
+
+// The picture scaled to SIZE by SIZE as a PNG in FORM; a palette PNG has as
+// few bits per pixel as its colours need. Empty when libpng fails.
+static std::string png_bytes(BITMAP *icon, int size, PNG_FORM form)
+{
+   COLOURS colours = palette_of(icon);
+   std::vector<BYTES> rows = png_rows(icon, colours, size, form);
+   std::vector<png_bytep> row_pointers;
+   for (BYTES &row : rows)
+      row_pointers.push_back(row.data());
+   std::vector<png_color> palette;
+   for (int c : colours)
+      palette.push_back({(png_byte)getr32(c), (png_byte)getg32(c), (png_byte)getb32(c)});
+   int n = colours.size();
+   int depth = form == PNG_RGBA ? 8 : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+   int type = form == PNG_RGBA ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE;
+   std::string out;
+   if (!encode_png(&out, size, depth, type, palette, row_pointers))
+      return std::string();
    return out;
 }
 
-// The picture scaled to SIZE by SIZE, each pixel a square block, as a
-// palette PNG with as few bits per pixel as its colours need.
-static std::string png_bytes(BITMAP *icon, int size)
+// The sizes of the .ico's images: Windows shows the one nearest to what it
+// needs (16 in the title bar, 32 to 256 in Explorer and the taskbar). The
+// 16 by 16 one comes first, for readers that take the first.
+constexpr int ICO_SIZES[] = {16, 32, 48, 64, 128, 256};
+// The images up to this size are 24-bit bitmaps, which every reader knows;
+// larger ones are PNGs, as Windows stores its 256 pixel icons.
+constexpr int ICO_LARGEST_BITMAP = 128;
+
+// One SIZE by SIZE image of the .ico at 24 bits per pixel: the bitmap
+// header, the colour rows bottom up in blue-green-red order, and an
+// all-clear AND mask, so the icon is opaque; rows are padded to 4 bytes.
+static BYTES ico_bitmap(BITMAP *icon, int size)
 {
-   COLOURS colours = palette_of(icon);
-   int depth = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : colours.size() <= 16 ? 4 : 8;
-   BYTES header;
-   put_be(header, size);
-   put_be(header, size);
-   header.insert(header.end(), {(unsigned char)depth, 3, 0, 0, 0});   // palette colours
-   BYTES palette;
-   for (int c : colours)
-      palette.insert(palette.end(),
-                     {(unsigned char)getr32(c), (unsigned char)getg32(c), (unsigned char)getb32(c)});
-   BYTES rows;
+   const unsigned row = (size * 3 + 3) / 4 * 4;
+   const unsigned mask_row = (size + 31) / 32 * 4;
+   BYTES out;
+   put_le(out, 40, 4);                   // BITMAPINFOHEADER
+   put_le(out, size, 4);
+   put_le(out, 2 * size, 4);             // colour rows and mask rows
+   put_le(out, 1, 2);
+   put_le(out, 24, 2);
+   put_le(out, 0, 4);                    // uncompressed
+   put_le(out, (row + mask_row) * size, 4);
+   for (int k = 0; k < 4; k++)
+      put_le(out, 0, 4);                 // resolution, palette counts
    int scale = size / ICON_SIZE;
-   for (int y = 0; y < size; y++) {
-      rows.push_back(0);   // no filter
-      unsigned bits = 0;
-      int count = 0;
+   for (int y = size - 1; y >= 0; y--) {
       for (int x = 0; x < size; x++) {
-         bits = (bits << depth) | colour_index(icon, colours, x / scale, y / scale);
-         count += depth;
-         if (count == 8) {
-            rows.push_back(bits);
-            bits = 0;
-            count = 0;
-         }
+         int p = getpixel(icon, x / scale, y / scale);
+         out.insert(out.end(), {(unsigned char)getb32(p), (unsigned char)getg32(p),
+                                (unsigned char)getr32(p)});
       }
-      if (count > 0)
-         rows.push_back(bits << (8 - count));
+      out.insert(out.end(), row - size * 3, 0);
    }
-   BYTES out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-   put_chunk(out, "IHDR", header);
-   put_chunk(out, "PLTE", palette);
-   put_chunk(out, "IDAT", zlib_stored(rows));
-   put_chunk(out, "IEND", BYTES());
+   out.insert(out.end(), mask_row * size, 0);
+   return out;
+}
+
+// The .ico: the directory of its images, then the images in that order.
+// Empty when the PNG cannot be made.
+static std::string ico_bytes(BITMAP *icon)
+{
+   std::vector<BYTES> images;
+   for (int size : ICO_SIZES) {
+      if (size <= ICO_LARGEST_BITMAP) {
+         images.push_back(ico_bitmap(icon, size));
+         continue;
+      }
+      std::string png = png_bytes(icon, size, PNG_RGBA);
+      if (png.empty())
+         return std::string();
+      images.push_back(BYTES(png.begin(), png.end()));
+   }
+   BYTES out;
+   put_le(out, 0, 2);                    // reserved
+   put_le(out, 1, 2);                    // an icon, not a cursor
+   put_le(out, images.size(), 2);
+   unsigned offset = 6 + 16 * images.size();
+   for (size_t k = 0; k < images.size(); k++) {
+      int size = ICO_SIZES[k];
+      out.push_back(size & 0xff);        // width and height; 0 stands for 256
+      out.push_back(size & 0xff);
+      out.push_back(0);                  // no palette
+      out.push_back(0);                  // reserved
+      put_le(out, 1, 2);                 // planes
+      put_le(out, size <= ICO_LARGEST_BITMAP ? 24 : 32, 2);
+      put_le(out, images[k].size(), 4);
+      put_le(out, offset, 4);
+      offset += images[k].size();
+   }
+   for (const BYTES &image : images)
+      out.insert(out.end(), image.begin(), image.end());
    return std::string(out.begin(), out.end());
 }
 
@@ -260,7 +291,7 @@ static std::vector<std::pair<std::string, std::string>> desktop_icons(BITMAP *ic
 {
    std::vector<std::pair<std::string, std::string>> files;
    for (int size : PNG_SIZES)
-      files.push_back({"kx52-" + std::to_string(size) + ".png", png_bytes(icon, size)});
+      files.push_back({"kx52-" + std::to_string(size) + ".png", png_bytes(icon, size, PNG_PALETTE)});
    files.push_back({"kx52.svg", svg_text(icon)});
    return files;
 }
@@ -329,11 +360,17 @@ int main(int argc, char **argv)
       fprintf(stderr, "make_icon: no memory for the picture\n");
       return 1;
    }
-   BYTES ico = ico_bytes(icon);
-   std::string ico_text(ico.begin(), ico.end());
+   std::string ico_text = ico_bytes(icon);
    std::string xpm = xpm_text(icon);
    auto icons = desktop_icons(icon);
    destroy_bitmap(icon);
+   bool encoded = !ico_text.empty();
+   for (const auto &file : icons)
+      encoded = encoded && !file.second.empty();
+   if (!encoded) {
+      fprintf(stderr, "make_icon: libpng could not write the icons\n");
+      return 1;
+   }
    if (checking)
       return check(argv[2], argv[3], ico_text, xpm, icons, argv[4]);
    bool ok = write_file(argv[1], ico_text) && write_file(argv[2], xpm);

@@ -1,5 +1,5 @@
 // The window's icon under X11: the player's yellow "@" firing at green text,
-// 16 by 16, the same picture as assets/kx52.ico. assets/generate/make_icon
+// 16 by 16, the picture of assets/kx52.ico. assets/generate/make_icon
 // draws it and writes both; paste its array here whenever the picture changes.
 #include <allegro.h>
 
