@@ -16,9 +16,10 @@ if [ "${1:-}" = test ]; then
              dpkg-dev file libpng-dev)
 fi
 
-# The Windows build (tools/windows.sh): the cross compilers, patch and zip;
-# its checks run the exe under Wine and read its resources with icoutils.
-windows=(cmake make mingw-w64 patch zip)
+# The Windows build (tools/windows.sh): the cross compilers, patch, zip and
+# NSIS for the installer; its checks run the exe under Wine and read its
+# resources with icoutils.
+windows=(cmake make mingw-w64 patch zip nsis)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
 case ${1:-} in
   test) packages+=("${windows[@]}" "${windows_test[@]}") ;;

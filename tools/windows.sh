@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows game on Debian: kx52.exe cross-compiled with mingw-w64
 # against static Allegro 4.4 and DUMB built here from Debian's source
-# packages, into build-windows/run/, and the zip a Windows player unpacks.
-# With "test", then runs the Windows checks under Wine.
+# packages, into build-windows/run/; the zip a Windows player unpacks, and
+# the installer made with NSIS. With "test", then runs the Windows checks
+# under Wine.
 #
-#   tools/windows.sh          build the exe and the zip
+#   tools/windows.sh          build the exe, the zip and the installer
 #   tools/windows.sh test     the same, then the checks under Wine
 #
 # The library sources and their builds are kept in build-windows/deps/, so
@@ -172,18 +173,30 @@ build_game() {
   cp "$out/kx52.exe" "$out/run/kx52.exe"
 }
 
-# Packs the run folder, the README and the licence into the zip.
+version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+stage=$out/zip/kx52-$version
+
+# Packs the run folder, the README and the licence into the zip. The two
+# texts get names and line ends that Windows' Notepad opens as they are.
 pack_zip() {
-  local version zip stage
-  version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  zip=$out/kx52-$version-windows-x86_64.zip
-  stage=$out/zip/kx52-$version
+  local zip=$out/kx52-$version-windows-x86_64.zip
   rm -rf "$out/zip" "$zip"
   mkdir -p "$stage"
   cp "$out"/run/kx52.exe "$out"/run/kx52.cpp "$out"/run/sounds.dat "$out"/run/tapeswirl.mod \
-    README.md LICENSE "$stage/"
+    "$stage/"
+  sed 's/\r*$/\r/' README.md >"$stage/README.txt"
+  sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
   (cd "$out/zip" && zip -qr "$zip" "kx52-$version")
-  echo "windows: $zip"
+  echo "windows: $zip ($(stat -c %s "$zip") bytes)"
+}
+
+# Makes the installer from the zip's folder with NSIS (dist/kx52.nsi).
+pack_installer() {
+  local setup=$out/kx52-$version-setup.exe
+  rm -f "$setup"
+  makensis -V2 -DVERSION="$version" -DFILES="$stage" -DICON="$root/assets/kx52.ico" \
+    -DOUTFILE="$setup" dist/kx52.nsi
+  echo "windows: $setup ($(stat -c %s "$setup") bytes)"
 }
 
 # Runs the Windows checks under Wine, each test with its own Xvfb, in the
@@ -206,8 +219,11 @@ run_tests() {
     "$E2E_GAME_LAUNCHER" wineboot --init >/dev/null 2>&1
     wineserver --wait
   fi
-  # The Windows-only checks, then the Linux window and play tests as they are.
-  for test in windows window play; do
+  export KX52_WINDOWS_ZIP=$out/kx52-$version-windows-x86_64.zip
+  export KX52_WINDOWS_SETUP=$out/kx52-$version-setup.exe
+  # The Windows-only checks, then the Linux window and play tests as they
+  # are, then the zip and the installer.
+  for test in windows window play windows_packages; do
     echo "== windows: $test"
     if bash "tests/e2e/$test.sh"; then
       passed=$((passed + 1))
@@ -229,6 +245,7 @@ build_allegro
 build_dumb
 build_game
 pack_zip
+pack_installer
 if [ "${1:-}" = test ]; then
   run_tests
 fi

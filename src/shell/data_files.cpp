@@ -1,8 +1,9 @@
 // The data file lookup: the current folder first, so a folder of one's own
-// data wins; then beside the executable (a build's run folder); then
-// ../share/kx52 from the executable's folder (an install moved to another
-// prefix, or unpacked into a scratch root); then the data folder the build
-// was configured for.
+// data wins; then beside the executable (a build's run folder, and on
+// Windows the unpacked zip or the installed game, which keep their data
+// there); on other systems then ../share/kx52 from the executable's folder
+// (an install moved to another prefix, or unpacked into a scratch root) and
+// last the data folder the build was configured for.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +38,15 @@ std::vector<std::string> data_folders(void)
 {
    std::vector<std::string> folders = {""};
    fs::path exe = executable_folder();
-   if (!exe.empty()) {
+   if (!exe.empty())
       folders.push_back(exe.lexically_normal().string());
+#ifndef _WIN32
+   // Windows has no share folder: a configured Unix path there would only
+   // name a folder that does not exist in --help.
+   if (!exe.empty())
       folders.push_back((exe / ".." / "share" / "kx52").lexically_normal().string());
-   }
    folders.push_back(fs::path(KX52_DATA_DIR).lexically_normal().string());
+#endif
    std::vector<std::string> unique;
    for (const std::string &folder : folders)
       if (std::find(unique.begin(), unique.end(), folder) == unique.end())

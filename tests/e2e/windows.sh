@@ -11,7 +11,7 @@ source "$root/tests/e2e/lib/sound.sh"
 
 exe=$KX52_RUN_DIR/kx52.exe
 [ -e "$exe" ] || e2e_die "no $exe: run tools/windows.sh"
-e2e_require wrestool icotool x86_64-w64-mingw32-objdump
+e2e_require wrestool icotool x86_64-w64-mingw32-objdump strings
 
 # Windows' own DLLs: anything else (the C++ runtime, Allegro) must be
 # linked into the exe.
@@ -30,21 +30,57 @@ only_system_dlls() {
   done
 }
 
-# The icon group "ALLEGRO_ICON" holds one 16 by 16, 24-bit picture: the
-# one in assets/kx52.ico.
-icons=$(wrestool -x --type=14 --name=ALLEGRO_ICON "$exe" | icotool -l - 2>&1)
+# The icon group "ALLEGRO_ICON" holds the picture at 16 to 256 pixels, the
+# 16 by 16 one at 24 bits first: all of assets/kx52.ico.
+ico=$E2E_TMP/ALLEGRO_ICON.ico
+wrestool -x --type=14 --name=ALLEGRO_ICON "$exe" >"$ico"
+icons=$(icotool -l "$ico" 2>&1)
 echo "resources: $(wrestool -l "$exe" | tr '\n' ' ')"
 echo "ALLEGRO_ICON: $icons"
 e2e_check "one icon group named ALLEGRO_ICON" [ "$(wrestool -l --type=14 "$exe" | grep -c "name='ALLEGRO_ICON'")" = 1 ]
-e2e_check "it holds one 16 by 16, 24-bit picture" \
-  [ "$icons" = "--icon --index=1 --width=16 --height=16 --bit-depth=24 --palette-size=0" ]
-e2e_check "the picture is assets/kx52.ico's" \
-  cmp -s -n "$(stat -c %s "$root/assets/kx52.ico")" "$root/assets/kx52.ico" \
-  <(wrestool -x --type=14 --name=ALLEGRO_ICON "$exe")
+want_icons=$(
+  index=1
+  for size in 16 32 48 64 128 256; do
+    depth=24
+    [ "$size" = 256 ] && depth=32
+    echo "--icon --index=$index --width=$size --height=$size --bit-depth=$depth --palette-size=0"
+    index=$((index + 1))
+  done
+)
+e2e_check "it holds the picture at 16, 32, 48, 64, 128 (24 bits) and 256 pixels (32 bits)" \
+  [ "$icons" = "$want_icons" ]
+e2e_check "the pictures are assets/kx52.ico's" \
+  cmp -s -n "$(stat -c %s "$root/assets/kx52.ico")" "$root/assets/kx52.ico" "$ico"
+
+# The version resource: the project's version in the numbers Explorer's
+# Properties show and in the strings Task Manager and installers read.
+version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+wrestool -x --raw --type=16 "$exe" >"$E2E_TMP/version.res"
+strings=$(strings -el "$E2E_TMP/version.res" | tr '\n' ' ')
+echo "version resource: $strings"
+e2e_check "the version strings say $version" \
+  grep -q "FileVersion $version .*ProductName kx52 ProductVersion $version " <<<"$strings"
+# The fixed part: a signature, its own version, then the file version as
+# two 32-bit words (major.minor, patch.build).
+offset=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$E2E_TMP/version.res" | head -n 1 | cut -d: -f1)
+read -r ms ls < <(od -An -tu4 -j "$((${offset:-0} + 8))" -N 8 "$E2E_TMP/version.res")
+fixed="$((ms >> 16)).$((ms & 65535)).$((ls >> 16))"
+echo "fixed file version: $fixed.$((ls & 65535))"
+e2e_check "the fixed file version is $version" [ -n "$offset" -a "$fixed" = "$version" ]
 echo "imported DLLs: $(imported_dlls | tr '\n' ' ')"
 e2e_check "no DLL beyond Windows' own" only_system_dlls
 
 e2e_start_xvfb
+
+# --help names the folders the data files are looked up in as Windows
+# names them: the current folder, then the exe's own; no Unix path.
+cd "$(e2e_make_run_folder)" || exit 1
+folders=$(timeout 60 $E2E_GAME_LAUNCHER ./kx52.exe --help 2>/dev/null | tr -d '\r' | sed -n '/looked up in:$/,$p')
+echo "--help: $folders"
+e2e_check "--help: the current folder first" [ "$(sed -n 2p <<<"$folders")" = "  the current folder" ]
+e2e_check "--help: then the exe's folder, as a Windows path" \
+  grep -qx "  [A-Z]:\\\\.*\\\\$(basename "$PWD")" <(sed -n 3p <<<"$folders")
+e2e_check "--help: no other folder" [ "$(wc -l <<<"$folders")" = 3 ]
 
 # An empty text: the game is won once the window has scrolled clear, and
 # "You won!" (bright green, 64 by 8 at the centre) is all the bright green.
