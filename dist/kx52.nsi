@@ -34,9 +34,14 @@ OutFile "${OUTFILE}"
 !include MUI2.nsh
 !include FileFunc.nsh
 
+BrandingText "kx52 ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kx52.exe"
+; The licence is shown, not agreed to: it grants, and asks nothing back
+; for playing.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "kx52 is free software under this licence. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${FILES}/LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
