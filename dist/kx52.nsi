@@ -80,8 +80,25 @@ Function .onInit
   !insertmacro MULTIUSER_INIT
 FunctionEnd
 
+; The uninstaller removes the install it sits in. Its mode is that of the
+; install whose folder it is, so an uninstaller started from its folder
+; without /AllUsers or /CurrentUser, while the game is also installed the
+; other way, leaves the other install alone.
 Function un.onInit
+  Var /GLOBAL OwnFolder
+  Var /GLOBAL Location
+  StrCpy $OwnFolder $INSTDIR
   !insertmacro MULTIUSER_UNINIT
+  ReadRegStr $Location HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $Location == $OwnFolder
+    Call un.MultiUser.InstallMode.AllUsers
+  ${Else}
+    ReadRegStr $Location HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $Location == $OwnFolder
+      Call un.MultiUser.InstallMode.CurrentUser
+    ${EndIf}
+  ${EndIf}
+  StrCpy $INSTDIR $OwnFolder
 FunctionEnd
 
 Section

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows packages that tools/windows.sh makes (KX52_WINDOWS_ZIP and
-# KX52_WINDOWS_SETUP): what the zip holds, and the installer under Wine, for
-# all users and for the current user. A silent install puts the game, its
-# Start-menu entry and its uninstall key in place, the installed game opens
-# its window, and the silent uninstall that Windows' list of programs would
-# run leaves none of them behind. tools/windows.sh test runs it with Wine as
-# E2E_GAME_LAUNCHER and its own WINEPREFIX.
+# KX52_WINDOWS_SETUP): what the zip holds, and the installer under Wine. A
+# silent install for all users puts the game, its Start-menu entry and its
+# uninstall key in place, and the installed game opens its window; a second
+# install, for the current user, is removed by its own uninstaller without
+# touching the first, and the quiet uninstall that Windows' list of
+# programs runs removes the first: nothing of either is left. tools/windows.sh
+# test runs it with Wine as E2E_GAME_LAUNCHER and its own WINEPREFIX.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -98,48 +99,72 @@ gone() {
 e2e_start_xvfb
 mkdir -p "$E2E_TMP/elsewhere"
 
-# One install and uninstall in MODE (AllUsers or CurrentUser), its keys
-# under ROOT and its Start menu in the folder variable PROGRAMS; with
-# "play", the installed game is started too.
-install_and_uninstall() {
-  local mode=$1 root_key=$2 programs=$3 play=${4:-} status location folder lnk quiet uninstaller args
+# The install in each mode: its key under HKLM or HKCU, and the folder
+# variable of its Start menu.
+declare -A ROOT_KEY=([AllUsers]=HKLM [CurrentUser]=HKCU)
+declare -A PROGRAMS=([AllUsers]='%ProgramData%\Microsoft\Windows\Start Menu\Programs'
+                     [CurrentUser]='%APPDATA%\Microsoft\Windows\Start Menu\Programs')
+# Filled by install: the Windows folder of each mode's install, its Unix
+# path, and the Unix path of its Start-menu entry.
+declare -A LOCATION FOLDER LNK
+
+# A silent install in MODE (AllUsers or CurrentUser) and what it leaves.
+install() {
+  local mode=$1 root_key=${ROOT_KEY[$1]} status
   in_wine "$setup" /S "/$mode" >/dev/null 2>&1
   status=$?
   e2e_check "$mode: the silent install ends with status 0 (got $status)" [ "$status" = 0 ]
-  location=$(uninstall_value "$root_key" InstallLocation)
-  folder=$(unix_path "$location")
-  lnk=$(unix_path "$programs")/kx52.lnk
-  echo "$mode: installed in $location ($folder)"
-  echo "$mode: $root_key key: $(in_wine reg query "$root_key\\$UNINSTALL_KEY" 2>/dev/null | tr -d '\r' | sed -n 's/^ *\([A-Za-z]*\) *REG_[A-Z_]* *\(.*\)/\1=\2;/p' | tr '\n' ' ')"
-  e2e_check "$mode: the uninstall key names the folder and version" \
-    [ -n "$location" -a "$(uninstall_value "$root_key" DisplayVersion)" = "$version" ]
-  e2e_check "$mode: the game, its data and the uninstaller are in the folder" installed_files "$folder"
-  e2e_check "$mode: a Start-menu entry starts the installed game in its folder, with its icon" \
-    shortcut_to "$lnk" "$location"
-
-  if [ -n "$play" ]; then
-    # Started from another folder: the installed game finds its own data.
-    cd "$E2E_TMP/elsewhere" || exit 1
-    E2E_GAME="$folder/kx52.exe" e2e_start_game >/dev/null
-    e2e_check "$mode: the installed game shows its text" e2e_wait_text 30
-    status=$(e2e_quit 20)
-    e2e_check "$mode: Esc ends the installed game with status 0 (got $status)" [ "$status" = 0 ]
-  fi
-
-  # What Windows runs to remove the program without questions.
-  quiet=$(uninstall_value "$root_key" QuietUninstallString)
-  echo "$mode: QuietUninstallString: $quiet"
-  uninstaller=${quiet#\"}
-  uninstaller=${uninstaller%%\"*}
-  args=${quiet##*\"}
-  # shellcheck disable=SC2086 # the arguments are split as Windows splits them
-  in_wine "$uninstaller" $args >/dev/null 2>&1
-  gone "$folder"
-  e2e_check "$mode: the uninstall removes the folder" [ ! -e "$folder" ]
-  e2e_check "$mode: the uninstall removes the Start-menu entry" [ ! -e "$lnk" ]
-  e2e_check "$mode: the uninstall removes the uninstall key" no_key "$root_key"
+  LOCATION[$mode]=$(uninstall_value "$root_key" InstallLocation)
+  FOLDER[$mode]=$(unix_path "${LOCATION[$mode]}")
+  LNK[$mode]=$(unix_path "${PROGRAMS[$mode]}")/kx52.lnk
+  echo "$mode: installed in ${LOCATION[$mode]} (${FOLDER[$mode]})"
+  echo "$mode: $root_key key: $(in_wine reg query "$root_key\\$UNINSTALL_KEY" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *\([A-Za-z]*\) *REG_[A-Z_]* *\(.*\)/\1=\2;/p' | tr '\n' ' ')"
+  still_installed "$mode" "the install"
 }
 
-install_and_uninstall AllUsers HKLM '%ProgramData%\Microsoft\Windows\Start Menu\Programs' play
-install_and_uninstall CurrentUser HKCU '%APPDATA%\Microsoft\Windows\Start Menu\Programs'
+# Checks that MODE's install is whole, after WHAT.
+still_installed() {
+  local mode=$1 what=$2 root_key=${ROOT_KEY[$1]}
+  e2e_check "$mode: after $what, the uninstall key names the folder and version" \
+    [ -n "${LOCATION[$mode]}" -a "$(uninstall_value "$root_key" DisplayVersion)" = "$version" ]
+  e2e_check "$mode: after $what, the game, its data and the uninstaller are in the folder" \
+    installed_files "${FOLDER[$mode]}"
+  e2e_check "$mode: after $what, a Start-menu entry starts the game in its folder, with its icon" \
+    shortcut_to "${LNK[$mode]}" "${LOCATION[$mode]}"
+}
+
+# Checks that nothing of MODE's install is left, after WHAT.
+nothing_left() {
+  local mode=$1 what=$2
+  gone "${FOLDER[$mode]}"
+  e2e_check "$mode: $what removes the folder" [ ! -e "${FOLDER[$mode]}" ]
+  e2e_check "$mode: $what removes the Start-menu entry" [ ! -e "${LNK[$mode]}" ]
+  e2e_check "$mode: $what removes the uninstall key" no_key "${ROOT_KEY[$mode]}"
+}
+
+install AllUsers
+# Started from another folder: the installed game finds its own data.
+cd "$E2E_TMP/elsewhere" || exit 1
+E2E_GAME="${FOLDER[AllUsers]}/kx52.exe" e2e_start_game >/dev/null
+e2e_check "AllUsers: the installed game shows its text" e2e_wait_text 30
+status=$(e2e_quit 20)
+e2e_check "AllUsers: Esc ends the installed game with status 0 (got $status)" [ "$status" = 0 ]
+
+# Both at once: the uninstaller of the one for the current user, started
+# from its folder with no mode given (as by a double-click), removes that
+# one only.
+install CurrentUser
+in_wine "${LOCATION[CurrentUser]}\\uninstall.exe" /S >/dev/null 2>&1
+nothing_left CurrentUser "its uninstaller"
+still_installed AllUsers "the other uninstall"
+
+# What Windows' list of programs runs to remove one without questions.
+quiet=$(uninstall_value HKLM QuietUninstallString)
+echo "AllUsers: QuietUninstallString: $quiet"
+uninstaller=${quiet#\"}
+uninstaller=${uninstaller%%\"*}
+# shellcheck disable=SC2086 # the arguments are split as Windows splits them
+in_wine "$uninstaller" ${quiet##*\"} >/dev/null 2>&1
+nothing_left AllUsers "the quiet uninstall"
 e2e_finish windows_packages
