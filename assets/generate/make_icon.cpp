@@ -126,6 +126,7 @@ static void append_png(png_structp png, png_bytep data, png_size_t length)
    static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<char *>(data), length);
 }
 
+// Nothing to flush: the PNG is built in memory.
 static void flush_png(png_structp)
 {
 }
