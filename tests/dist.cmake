@@ -28,3 +28,7 @@ kx52_add_dist_test(dist_man_page man
 kx52_add_dist_test(dist_icons compare
   bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/icons.sh ${CMAKE_SOURCE_DIR}/assets/icons
   ${CMAKE_SOURCE_DIR}/assets/kx52.ico)
+
+# The scripts the README tells a user to run are executable in a clone.
+kx52_add_dist_test(dist_readme_scripts bash
+  bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/readme_scripts.sh ${CMAKE_SOURCE_DIR})
