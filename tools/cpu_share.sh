@@ -59,7 +59,9 @@ export KX52_RUN_DIR=$build/run
 source "$root/tests/e2e/lib/e2e.sh"
 source "$root/tools/lib/hyperfine.sh"
 e2e_require hyperfine sox
-[ -x "$build/kx52_bare_loop" ] || e2e_die "no $build/kx52_bare_loop: build the kx52_bare_loop target"
+# The game, its run folder and the bare loop, built if they are not yet.
+cmake --build "$build" --target kx52 kx52_run_data kx52_bare_loop >/dev/null ||
+  e2e_die "cannot build the game and the bare loop in $build"
 
 e2e_start_xvfb
 game_dir=$(e2e_make_run_folder)
