@@ -118,7 +118,7 @@ _e2e_gone() {
   ! kill -0 "$1" 2>/dev/null
 }
 
-e2e_require cmake cpack dpkg-deb desktop-file-validate gio pgrep
+e2e_require cmake cpack dpkg-deb desktop-file-validate gio pgrep appstreamcli
 [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
 build=$(cd "$KX52_RUN_DIR/.." && pwd)
 e2e_start_xvfb
@@ -145,6 +145,9 @@ e2e_check "package: the menu entry starts /usr/games/kx52" \
   grep -qx 'Exec=/usr/games/kx52 %f' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/io.github.kx52.kx52.desktop)
 dpkg -x "$deb" "$E2E_TMP/unpacked" || e2e_die "dpkg -x failed"
 check_files "dpkg -x" "$E2E_TMP/unpacked/usr" games/kx52
+# The metadata as installed: its launchable names the installed menu entry.
+e2e_check "dpkg -x: appstreamcli validate-tree --pedantic passes" \
+  appstreamcli validate-tree --no-net --pedantic "$E2E_TMP/unpacked"
 play_installed "dpkg -x" "$E2E_TMP/unpacked/usr/games/kx52" "$E2E_TMP/unpacked/usr/share/kx52"
 
 e2e_finish
