@@ -1,5 +1,5 @@
-# What `cmake --install` puts where (GNUInstallDirs), and the Debian package
-# that `cpack -G DEB` makes from the same rules. Tools, tests and
+# What `cmake --install` puts where (GNUInstallDirs); the packages made
+# from the same rules are set up in cmake/package.cmake. Tools, tests and
 # benchmarks are not installed.
 
 # The game's own folder below the prefix, in the manner of GNUInstallDirs:
