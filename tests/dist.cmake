@@ -16,14 +16,11 @@ function(kx52_add_dist_test name program)
 endfunction()
 
 kx52_add_dist_test(dist_desktop_file desktop-file-validate
-  desktop-file-validate ${CMAKE_SOURCE_DIR}/dist/kx52.desktop)
+  desktop-file-validate ${CMAKE_SOURCE_DIR}/dist/${KX52_APP_ID}.desktop)
 
-# The id is the game's name, as its desktop file and binary are: the game
-# has no domain of its own to make a reverse-DNS id of, so that one hint
-# is kept as information; anything else fails.
+# Every hint counts, the pedantic ones too.
 kx52_add_dist_test(dist_metainfo appstreamcli
-  appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info
-  ${CMAKE_SOURCE_DIR}/dist/kx52.metainfo.xml)
+  appstreamcli validate --no-net --pedantic ${CMAKE_SOURCE_DIR}/dist/${KX52_APP_ID}.metainfo.xml)
 
 kx52_add_dist_test(dist_man_page man
   bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/man_page.sh ${CMAKE_SOURCE_DIR}/dist/kx52.6)
@@ -31,3 +28,7 @@ kx52_add_dist_test(dist_man_page man
 kx52_add_dist_test(dist_icons compare
   bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/icons.sh ${CMAKE_SOURCE_DIR}/assets/icons
   ${CMAKE_SOURCE_DIR}/assets/kx52.ico)
+
+# The scripts the README tells a user to run are executable in a clone.
+kx52_add_dist_test(dist_readme_scripts bash
+  bash ${CMAKE_CURRENT_SOURCE_DIR}/dist/readme_scripts.sh ${CMAKE_SOURCE_DIR})

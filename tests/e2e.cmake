@@ -5,6 +5,8 @@ foreach(e2e_test exit_status window play command_line)
 endforeach()
 # The installed game and the Debian package, run from an empty folder.
 kx52_add_e2e_test(e2e_install install.sh 400)
+# The Debian package built twice the same, linted, and the source package.
+kx52_add_e2e_test(e2e_package package.sh 600)
 
 # The edges of the game's surroundings: short key taps, signals, a lost
 # display, inputs that never end or block.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
-# need too), configures and builds it into build/. With "windows" or
+# need too), configures and builds it into build/: with "play", only the
+# game and its run folder. With "windows" or
 # "windows-test" it installs only what tools/windows.sh needs, and builds
 # nothing. Installs nothing that is already there; uses sudo when not run as
 # root, and when neither root nor sudo is at hand prints the one command to
@@ -8,12 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
+packages=(g++ cmake make pkg-config dpkg-dev liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
-             dpkg-dev file libpng-dev)
+             dpkg-dev file hyperfine libglib2.0-bin git xz-utils
+             libpng-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and
@@ -49,7 +51,10 @@ fi
 # The Windows build needs the packages only.
 case ${1:-} in windows*) exit 0 ;; esac
 
-preset=default
-[ "${1:-}" = test ] && preset=test
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)"
+case ${1:-} in
+  test) configure=test build=test ;;
+  play) configure=default build=play ;;
+  *) configure=default build=default ;;
+esac
+cmake --preset "$configure" >/dev/null
+cmake --build --preset "$build" -j"$(nproc)"

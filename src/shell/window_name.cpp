@@ -1,6 +1,7 @@
 // Names the game's window "kx52": its title everywhere, and under X11 also
 // its WM_CLASS, which Allegro would otherwise make "allegro", so that a
-// dock can match the window with kx52.desktop and show the game's icon.
+// dock can match the window with the menu entry (its StartupWMClass is
+// kx52) and show the game's icon.
 #include <allegro.h>
 
 #include "shell/window_name.h"

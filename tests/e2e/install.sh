@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The game as a user gets it: installed by `cmake --install` into a scratch
-# prefix, and packaged by `cpack -G DEB` and unpacked by `dpkg -x` into a
-# scratch root. Each copy installs exactly its files and, run from an empty
-# folder with a HOME of its own, finds its data: with no argument it shows
-# its default text and plays its music; given README.md (relative to that
-# folder) it shows that file. lintian, where installed, finds no error in
-# the package.
+# prefix, and packaged from a build configured by the deb preset and
+# unpacked by `dpkg -x` into a scratch root. Each copy installs exactly its
+# files and, run from an empty folder with a HOME of its own, finds its
+# data: with no argument it shows its default text and plays its music;
+# given README.md (relative to that folder) it shows that file. The
+# installed menu entry names the game by its full path, and `gio launch`
+# starts it from a PATH without the game's folder, as a menu does. (The
+# package's lint and reproducibility: tests/e2e/package.sh.)
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -17,7 +19,7 @@ MUSIC_FLOOR=64
 
 # Every file an install holds below its prefix, but the game (bin/kx52, or
 # games/kx52 in the Debian package).
-EXPECTED_FILES="share/applications/kx52.desktop
+EXPECTED_FILES="share/applications/io.github.kx52.kx52.desktop
 share/doc/kx52/CHANGELOG.md
 share/doc/kx52/LICENSE
 share/doc/kx52/README.md
@@ -34,7 +36,7 @@ share/kx52/kx52.cpp
 share/kx52/sounds.dat
 share/kx52/tapeswirl.mod
 share/man/man6/kx52.6.gz
-share/metainfo/kx52.metainfo.xml"
+share/metainfo/io.github.kx52.kx52.metainfo.xml"
 
 # Checks that PREFIX holds exactly the expected files, the game at GAME.
 check_files() {
@@ -77,7 +79,46 @@ play_installed() {
   cd "$E2E_TMP" || exit 1
 }
 
-e2e_require cmake cpack dpkg-deb
+# Checks the menu entry of the install at PREFIX: valid, naming the game
+# at GAME by its full path; then starts it as a menu does, with `gio launch`
+# and a PATH without the game's folder, sees its window and ends it by Esc.
+check_menu_entry() {
+  local what=$1 prefix=$2 game=$3 entry pid wid
+  entry=$prefix/share/applications/io.github.kx52.kx52.desktop
+  e2e_check "$what: the menu entry is valid" desktop-file-validate "$entry"
+  e2e_check "$what: the menu entry starts $game" grep -qx "Exec=$game %f" "$entry"
+  (cd "$E2E_TMP" && env PATH=/usr/bin:/bin timeout 20 gio launch "$entry") >"$E2E_TMP/gio.log" 2>&1 ||
+    e2e_die "$what: gio launch failed: $(head -c 300 "$E2E_TMP/gio.log")"
+  e2e_wait_for 10 pgrep -x -f "$game" || e2e_die "$what: gio launch started no $game"
+  pid=$(pgrep -x -f "$game" | head -n 1)
+  E2E_GAME_PID=$pid   # ended on exit, should it outlive the test
+  E2E_WID=""
+  e2e_wait_for "$E2E_START_TIMEOUT" _e2e_menu_window
+  e2e_check "$what: the menu entry opens the game's window" [ -n "$E2E_WID" ]
+  if [ -n "$E2E_WID" ]; then
+    e2e_keydown Escape
+    e2e_wait_for 10 _e2e_gone "$pid"
+    e2e_x xdotool keyup Escape >/dev/null 2>&1
+  fi
+  e2e_check "$what: the game started from the menu ends by Esc" _e2e_gone "$pid"
+  E2E_GAME_PID=""
+}
+
+# True once a 640x480 window named kx52 is mapped (E2E_WID set).
+_e2e_menu_window() {
+  local wid
+  for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
+    [ "$(e2e_window_size "$wid")" = "640 480" ] && E2E_WID=$wid && return 0
+  done
+  return 1
+}
+
+# True once process PID has ended.
+_e2e_gone() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+e2e_require cmake cpack dpkg-deb desktop-file-validate gio pgrep appstreamcli
 [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
 build=$(cd "$KX52_RUN_DIR/.." && pwd)
 e2e_start_xvfb
@@ -86,26 +127,27 @@ prefix=$E2E_TMP/prefix
 cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
   e2e_die "cmake --install failed: $(tail -n 5 "$E2E_TMP/install.log")"
 check_files "cmake --install" "$prefix" bin/kx52
+check_menu_entry "cmake --install" "$prefix" "$prefix/bin/kx52"
 play_installed "cmake --install" "$prefix/bin/kx52" "$prefix/share/kx52"
 
-cpack -G DEB -B "$E2E_TMP/package" --config "$build/CPackConfig.cmake" >"$E2E_TMP/cpack.log" 2>&1 ||
-  e2e_die "cpack failed: $(tail -n 5 "$E2E_TMP/cpack.log")"
-deb=$E2E_TMP/package/kx52_1.0.0_amd64.deb
-[ -f "$deb" ] || e2e_die "cpack made no $(basename "$deb"): $(ls "$E2E_TMP/package")"
+# The package from a build configured as the deb preset configures one.
+deb_build=$E2E_TMP/deb-build
+{ cmake -S "$root" --preset deb -B "$deb_build" && cmake --build "$deb_build" --target kx52 &&
+  (cd "$deb_build" && cpack -G DEB); } >"$E2E_TMP/cpack.log" 2>&1 ||
+  e2e_die "the deb build failed: $(tail -n 5 "$E2E_TMP/cpack.log")"
+deb=$deb_build/kx52_1.0.0_amd64.deb
+[ -f "$deb" ] || e2e_die "cpack made no $(basename "$deb"): $(ls "$deb_build")"
 echo "package: $(basename "$deb"), Section: $(dpkg-deb -f "$deb" Section), Depends: $(dpkg-deb -f "$deb" Depends)"
 e2e_check "package: section games" [ "$(dpkg-deb -f "$deb" Section)" = games ]
 e2e_check "package: Depends names Allegro and DUMB" \
   grep -q 'liballegro4.4.*libdumb1\|libdumb1.*liballegro4.4' <<<"$(dpkg-deb -f "$deb" Depends)"
+e2e_check "package: the menu entry starts /usr/games/kx52" \
+  grep -qx 'Exec=/usr/games/kx52 %f' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/io.github.kx52.kx52.desktop)
 dpkg -x "$deb" "$E2E_TMP/unpacked" || e2e_die "dpkg -x failed"
 check_files "dpkg -x" "$E2E_TMP/unpacked/usr" games/kx52
+# The metadata as installed: its launchable names the installed menu entry.
+e2e_check "dpkg -x: appstreamcli validate-tree --pedantic passes" \
+  appstreamcli validate-tree --no-net --pedantic "$E2E_TMP/unpacked"
 play_installed "dpkg -x" "$E2E_TMP/unpacked/usr/games/kx52" "$E2E_TMP/unpacked/usr/share/kx52"
 
-if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" >"$E2E_TMP/lintian.log" 2>&1
-  status=$?
-  sed 's/^/  lintian: /' "$E2E_TMP/lintian.log"
-  e2e_check "package: lintian reports no error" [ "$status" = 0 ]
-else
-  echo "lintian is not installed: the package is not linted"
-fi
 e2e_finish

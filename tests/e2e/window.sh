@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game's window under Xvfb: its size, its name and class (what a dock
-# matches with kx52.desktop), and what a frame shows after 1.5 s
+# matches with the menu entry's StartupWMClass), and what a frame shows after 1.5 s
 # on the default text (the game's own source): bright green text, dim green
 # echo layers and the yellow "@" at its starting place.
 set -u

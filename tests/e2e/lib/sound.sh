@@ -28,6 +28,8 @@ E2E_SOUND_RATE=44100
 E2E_SOUND_CHANNELS=2
 E2E_SOUND_FRAME_BYTES=4
 E2E_SOUND_FRAGMENT=441
+# The largest deviation from silence a frame can have.
+E2E_SOUND_MAX=32768
 E2E_SOUND_HOME=""
 E2E_SOUND_FILE=""
 E2E_SOUND_STARTED=""
@@ -149,37 +151,87 @@ e2e_sound_pace() {
     'BEGIN { printf "%.2f\n", c / (t1 - t0) }'
 }
 
-# Prints the frames of FILE from FROM to TO seconds (TO "end" for all), one "left right" line each.
-_e2e_sound_frames() {
-  local file=$1 first last
-  first=$(awk -v t="$2" -v r="$E2E_SOUND_RATE" 'BEGIN { printf "%d", t * r }')
-  if [ "$3" = end ]; then
-    tail -c +$((first * E2E_SOUND_FRAME_BYTES + 1)) "$file"
+# Prints the frame of FILE at TIME seconds (truncated), or its frame count for "end".
+_e2e_sound_frame() {
+  local bytes
+  if [ "$2" = end ]; then
+    bytes=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    echo $((bytes / E2E_SOUND_FRAME_BYTES))
   else
-    last=$(awk -v t="$3" -v r="$E2E_SOUND_RATE" 'BEGIN { printf "%d", t * r }')
-    [ "$last" -gt "$first" ] || return 0
-    tail -c +$((first * E2E_SOUND_FRAME_BYTES + 1)) "$file" |
-      head -c $(((last - first) * E2E_SOUND_FRAME_BYTES))
-  fi | od -An -v -w"$E2E_SOUND_FRAME_BYTES" -tu2 --endian=little
+    awk -v t="$2" -v r="$E2E_SOUND_RATE" 'BEGIN { printf "%d", t * r }'
+  fi
 }
 
-# Prints "PEAK FIRST LAST" for FILE from FROM to TO seconds: the largest deviation, and the times of the first and last frames louder than LEVEL (-1 when none).
+# Prints "PEAK RMS" of COUNT frames of FILE from frame FIRST, as sox's stat
+# measures them over both channels, in sample units: the largest deviation
+# from silence and the root mean square.
+_e2e_sound_stat() {
+  sox "${E2E_SOUND_SOX[@]}" "$1" -n trim "${2}s" "${3}s" stat 2>&1 |
+    awk '/^Maximum amplitude:/ { hi = $3 } /^Minimum amplitude:/ { lo = -$3 }
+         /^RMS +amplitude:/ { rms = $3 }
+         END { d = hi > lo ? hi : lo; printf "%d %.1f\n", d * 32768 + 0.5, rms * 32768 }'
+}
+
+# Prints the largest deviation from silence of COUNT frames of FILE from frame FIRST.
+_e2e_sound_frames_peak() {
+  _e2e_sound_stat "$@" | cut -d' ' -f1
+}
+
+# Prints the least K in 1..COUNT for which FIRST_OF K (a command given K)
+# names COUNT frames' worth of FILE whose peak exceeds LEVEL: a halving
+# search, since the peak of a growing stretch never falls.
+_e2e_sound_search() {
+  local file=$1 count=$2 level=$3 shape=$4 low=1 high=$2 mid start
+  while [ "$low" -lt "$high" ]; do
+    mid=$(((low + high) / 2))
+    start=$("$shape" "$mid")
+    if [ "$(_e2e_sound_frames_peak "$file" "$start" "$mid")" -gt "$level" ]; then
+      high=$mid
+    else
+      low=$((mid + 1))
+    fi
+  done
+  echo "$low"
+}
+
+# Prints "PEAK FIRST LAST" for FILE from FROM to TO seconds (TO "end" for all): the largest deviation, and the times of the first and last frames louder than LEVEL (-1 when none).
 e2e_sound_scan() {
-  local file=$1 from=$2 to=$3 level=${4:-1}
-  _e2e_sound_frames "$file" "$from" "$to" |
-    awk -v from="$from" -v r="$E2E_SOUND_RATE" -v level="$level" '
-      { d = $1 - 32768; if (d < 0) d = -d
-        e = $2 - 32768; if (e < 0) e = -e
-        if (e > d) d = e
-        if (d > peak) peak = d
-        if (d > level) { if (first == "") first = NR - 1; last = NR - 1 } }
-      END { if (first == "") printf "%d -1 -1\n", peak
-            else printf "%d %.3f %.3f\n", peak, from + first / r, from + last / r }'
+  local file=$1 from=$2 to=$3 level=${4:-1} first last end count peak k
+  first=$(_e2e_sound_frame "$file" "$from")
+  last=$(_e2e_sound_frame "$file" "$to")
+  end=$(_e2e_sound_frame "$file" end)
+  [ "$last" -le "$end" ] || last=$end
+  count=$((last - first))
+  if [ "$count" -le 0 ]; then
+    echo "0 -1 -1"
+    return
+  fi
+  peak=$(_e2e_sound_frames_peak "$file" "$first" "$count")
+  if [ "$peak" -le "$level" ]; then
+    echo "$peak -1 -1"
+    return
+  fi
+  # The first loud frame ends the shortest loud stretch from FIRST; the
+  # last one begins the shortest loud stretch that reaches LAST.
+  k=$(_e2e_sound_search "$file" "$count" "$level" _e2e_sound_from_first)
+  awk -v p="$peak" -v from="$from" -v r="$E2E_SOUND_RATE" -v a=$((k - 1)) \
+    -v b=$((count - $(_e2e_sound_search "$file" "$count" "$level" _e2e_sound_to_last))) \
+    'BEGIN { printf "%d %.3f %.3f\n", p, from + a / r, from + b / r }'
+}
+
+# The stretch of K frames that starts at e2e_sound_scan's FIRST frame.
+_e2e_sound_from_first() {
+  echo "$first"
+}
+
+# The stretch of K frames that ends at e2e_sound_scan's LAST frame.
+_e2e_sound_to_last() {
+  echo $((last - $1))
 }
 
 # Prints the largest deviation from silence in FILE between FROM and TO seconds.
 e2e_sound_peak() {
-  e2e_sound_scan "$1" "$2" "$3" | cut -d' ' -f1
+  e2e_sound_scan "$1" "$2" "$3" "$E2E_SOUND_MAX" | cut -d' ' -f1
 }
 
 # Prints the time of the first frame of FILE after FROM seconds louder than LEVEL (default 1), or -1.
@@ -192,21 +244,18 @@ e2e_sound_end() {
   e2e_sound_scan "$1" "$2" end "${3:-1}" | cut -d' ' -f3
 }
 
-# Prints "START PEAK RMS" for each STEP-second window of FILE (default 0.25 s).
+# Prints "START PEAK RMS" for each STEP-second window of FILE (default 0.25 s), by sox's stat.
 e2e_sound_levels() {
-  local step=${2:-0.25}
-  _e2e_sound_frames "$1" 0 end |
-    awk -v r="$E2E_SOUND_RATE" -v step="$step" '
-      function flush() { if (n) printf "%.2f %d %.1f\n", w * step, peak, sqrt(sum / n / 2) }
-      { k = int((NR - 1) / (step * r))
-        if (k != w) { flush(); w = k; peak = 0; sum = 0; n = 0 }
-        a = $1 - 32768; b = $2 - 32768
-        sum += a * a + b * b; n++
-        if (a < 0) a = -a
-        if (b < 0) b = -b
-        if (a > peak) peak = a
-        if (b > peak) peak = b }
-      END { flush() }'
+  local file=$1 step=${2:-0.25} frames window start=0 w=0
+  frames=$(_e2e_sound_frame "$file" end)
+  window=$(_e2e_sound_frame "$file" "$step")
+  [ "$window" -gt 0 ] || return 1
+  while [ "$start" -lt "$frames" ]; do
+    echo "$(awk -v w="$w" -v s="$step" 'BEGIN { printf "%.2f", w * s }') $(_e2e_sound_stat "$file" "$start" \
+      $((frames - start < window ? frames - start : window)))"
+    start=$((start + window))
+    w=$((w + 1))
+  done
 }
 
 # Prints how many STEP-second windows of FILE between FROM and TO peak at LEVEL or below.
@@ -214,6 +263,18 @@ e2e_sound_quiet_windows() {
   e2e_sound_levels "$1" "$4" |
     awk -v from="$2" -v to="$3" -v step="$4" -v level="$5" \
       '$1 >= from && $1 + step <= to && $2 <= level { n++ } END { print n + 0 }'
+}
+
+# Prints the frames of FILE from FROM to TO seconds, one "left right" line
+# each: the sample-by-sample comparison below has no sox effect to do it.
+_e2e_sound_frames() {
+  local file=$1 first last
+  first=$(_e2e_sound_frame "$file" "$2")
+  last=$(_e2e_sound_frame "$file" "$3")
+  [ "$last" -gt "$first" ] || return 0
+  tail -c +$((first * E2E_SOUND_FRAME_BYTES + 1)) "$file" |
+    head -c $(((last - first) * E2E_SOUND_FRAME_BYTES)) |
+    od -An -v -w"$E2E_SOUND_FRAME_BYTES" -tu2 --endian=little
 }
 
 # Prints "RUNS FRAMES": the stretches of FILE between FROM and TO seconds, at least MIN frames long and louder than 64 somewhere, that repeat the capture LAG frames earlier sample for sample.
