@@ -84,6 +84,10 @@ int main(int argc, char *argv[])
    catch_quit_signals();
    catch_display_loss();
    register_music_files();
+   // Allegro's Ctrl+Alt+End exit is off: on X11 it only sends SIGTERM, which
+   // ends the game as Esc does, and on Windows it aborts without shutting
+   // the sound and the window down. Esc, Ctrl-C and SIGTERM end the game.
+   three_finger_flag = FALSE;
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
