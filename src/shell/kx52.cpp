@@ -9,7 +9,9 @@
 #include "shell/command_line.h"
 #include "shell/data_files.h"
 #include "shell/display.h"
+#include "shell/input.h"
 #include "shell/loop.h"
+#include "shell/shutdown.h"
 #include "shell/signals.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
@@ -97,6 +99,7 @@ int main(int argc, char *argv[])
 
    if (!open_window(&status))
       return status;
+   ignore_pointer();
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;
@@ -111,10 +114,7 @@ int main(int argc, char *argv[])
 
    run_main_loop();
 
-   remove_timer();
-   remove_sound();
-   allegro_exit();
-   end_by_quit_signal();
+   shut_down();
    return 0;
 }
 END_OF_MAIN()

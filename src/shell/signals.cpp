@@ -11,6 +11,7 @@
 // that accepts and never replies) and allegro_init then waits for ever,
 // so a signal must end the process from outside the main thread.
 #include <csignal>
+#include <cstdlib>
 
 #include "shell/signals.h"
 #include "state/game_state.h"
@@ -126,6 +127,14 @@ void end_by_quit_signal(void)
       die_by_signal(sig);
 }
 
+// Ends the process now, skipping whatever shutdown is left: by the signal
+// that ended the loop, if one did, else with status 0.
+void end_at_once(void)
+{
+   end_by_quit_signal();
+   std::_Exit(0);
+}
+
 #else
 
 // Elsewhere the library installs no handler of its own and the console's
@@ -138,6 +147,10 @@ void catch_quit_signals(void)
 }
 void end_by_quit_signal(void)
 {
+}
+void end_at_once(void)
+{
+   std::_Exit(0);
 }
 
 #endif
