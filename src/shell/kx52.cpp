@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
 
    if (!open_window(&status))
       return status;
-   ignore_pointer();
+   limit_input();
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;
