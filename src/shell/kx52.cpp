@@ -100,6 +100,7 @@ int main(int argc, char *argv[])
    if (!open_window(&status))
       return status;
    limit_input();
+   fix_display_colours();
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;
