@@ -6,9 +6,11 @@ endforeach()
 # The installed game and the Debian package, run from an empty folder.
 kx52_add_e2e_test(e2e_install install.sh 400)
 
-# The edges of the game's surroundings: short key taps, signals, a lost
-# display, inputs that never end or block.
-foreach(e2e_test key_taps signals display_loss endless_inputs)
+# The edges of the game's surroundings: short key taps, signals, a lost or
+# silent display, inputs that never end or block, a stalled sound output,
+# a 15-bit display.
+foreach(e2e_test key_taps signals display_loss endless_inputs silent_display stalled_sound
+                 display_depth)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 300)
 endforeach()
 
