@@ -15,11 +15,10 @@
 #include "shell/input.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
-#include <initializer_list>
 #include <X11/Xlibint.h>
-#include <xalleg.h>
-
 #include <atomic>
+#include <initializer_list>
+#include <xalleg.h>
 
 #include "action/key_latch.h"
 
@@ -40,9 +39,8 @@ static const struct {
    {KEY_ESC, XK_Escape}, {KEY_SPACE, XK_space}, {KEY_LEFT, XK_Left}, {KEY_RIGHT, XK_Right}};
 
 // The input events whose reading is bounded.
-static const int INPUT_EVENT_TYPES[] = {KeyPress, KeyRelease, ButtonPress,
-                                        ButtonRelease, MotionNotify, EnterNotify,
-                                        LeaveNotify};
+static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, ButtonRelease,
+                                        MotionNotify, EnterNotify, LeaveNotify};
 constexpr int EVENT_TYPE_LIMIT = 64;   // above every core event type
 
 typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "sound/data_folder.h"
-#include "sound/music.h"
 #include "sound/module_check.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 constexpr int MUSIC_CHANNELS = 1;   // rendered in mono
