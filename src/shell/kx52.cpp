@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
       return fail_start("allegro_init");
    catch_quit_signals();
    catch_display_loss();
+   watch_background_thread();
    register_music_files();
    // Allegro's Ctrl+Alt+End exit is off: on X11 it only sends SIGTERM, which
    // ends the game as Esc does, and on Windows it aborts without shutting
