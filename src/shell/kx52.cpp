@@ -81,9 +81,12 @@ int main(int argc, char *argv[])
    if (!read_command_line(argc, argv, &status))
       return status;
    hold_quit_signals();
-   if (allegro_init() != 0)
-      return fail_start("allegro_init");
+   // The signals are caught, and the thread that held them ends, whether or
+   // not the library started.
+   int started = allegro_init();
    catch_quit_signals();
+   if (started != 0)
+      return fail_start("allegro_init");
    catch_display_loss();
    watch_background_thread();
    register_music_files();
