@@ -77,13 +77,13 @@ echo "missing text file, 8 tries: statuses$statuses"
 e2e_check "missing text file: status 255 every time" [ -z "${statuses// 255/}" ]
 
 # A folder as the text: the same line and status as on Linux, where Windows
-# itself would say the access is denied.
+# itself would say the access is denied. The C runtime ends lines with CR LF.
 e2e_launch_game 'Z:\tmp'
 status=$(e2e_wait_exit 20)
 echo "a folder as the text: status $status; it said: $(e2e_game_messages)"
 e2e_check "a folder as the text: status 255" [ "$status" = 255 ]
 e2e_check "a folder as the text: the reason is the folder" \
-  grep -qxF "kx52: cannot open text file 'Z:\tmp': Is a directory" "$E2E_GAME_ERR"
+  grep -qxF "kx52: cannot open text file 'Z:\tmp': Is a directory" <(tr -d '\r' <"$E2E_GAME_ERR")
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.
