@@ -8,8 +8,22 @@ kx52_add_e2e_test(e2e_install install.sh 400)
 # The Debian package built twice the same, linted, and the source package.
 kx52_add_e2e_test(e2e_package package.sh 600)
 
-# The edges of the game's surroundings: short key taps, signals, a lost
-# display, inputs that never end or block.
-foreach(e2e_test key_taps signals display_loss endless_inputs)
+# The edges of the game's surroundings: short key taps, signals, a lost or
+# silent display, inputs that never end or block, a stalled sound output,
+# a 15-bit display.
+foreach(e2e_test key_taps signals display_loss endless_inputs silent_display stalled_sound
+                 display_depth)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 300)
 endforeach()
+
+# Floods of synthetic X input (XTest) while the game runs.
+find_library(KX52_XTST Xtst)
+find_package(X11)
+if(KX52_XTST AND X11_FOUND)
+  add_executable(x_flood e2e/x_flood.cpp)
+  target_link_libraries(x_flood PRIVATE ${KX52_XTST} ${X11_LIBRARIES})
+  target_include_directories(x_flood PRIVATE ${X11_INCLUDE_DIR})
+  kx52_warnings(x_flood)
+  kx52_add_e2e_test(e2e_input_flood input_flood.sh 300)
+  set_property(TEST e2e_input_flood APPEND PROPERTY ENVIRONMENT "KX52_X_FLOOD=$<TARGET_FILE:x_flood>")
+endif()

@@ -8,7 +8,7 @@ static unsigned watched_bit(int scancode)
 {
    switch (scancode) {
    case KEY_ESC:
-      return 1;
+      return ESC_KEY_BIT;
    case KEY_SPACE:
       return 2;
    case KEY_LEFT:

@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 #include "playfield/playfield.h"
 #include "state/game_state.h"
@@ -67,17 +73,76 @@ static void read_block(TEXT_READER &reader, const unsigned char *bytes, size_t c
    }
 }
 
+// Ends the program with status -1 and one line saying why the text could not
+// be had.
+[[noreturn]] static void fail_text(int error)
+{
+   fprintf(stderr, "kx52: cannot open text file '%s': %s\n", game.text_path, strerror(error));
+   exit(-1);
+}
+
+// Opens the text for reading. A folder is refused by name on every system:
+// Linux would open it and read nothing, Windows would say the access is
+// denied.
+static FILE *open_text(void)
+{
+   struct stat info;
+   if (stat(game.text_path, &info) == 0 && S_ISDIR(info.st_mode))
+      fail_text(EISDIR);
+   FILE *file = fopen(game.text_path, "r");
+   if (!file)
+      fail_text(errno);
+   return file;
+}
+
+#ifndef _WIN32
+
+// Whether the player has asked to leave: Esc held, or pressed since the
+// main loop last looked.
+static bool escape_asked(void)
+{
+   return key[KEY_ESC] || (game.keys_latched & ESC_KEY_BIT) != 0;
+}
+
+// Reads up to WANT bytes, whatever has come: a pipe or a terminal is read as
+// its writer writes. While nothing comes it looks at Esc every 50 ms, and a
+// press ends the text where it stands (returning 0), so a writer that stays
+// silent cannot keep the player from leaving; the main loop then sees Esc.
+static size_t read_some(FILE *file, unsigned char *block, size_t want)
+{
+   struct pollfd source = {fileno(file), POLLIN, 0};
+   for (;;) {
+      int ready = poll(&source, 1, 50);
+      if (ready == 0 && escape_asked())
+         return 0;
+      if (ready == 0 || (ready < 0 && errno == EINTR))
+         continue;
+      // Ready, at its end, or failing: read() says which.
+      ssize_t got = read(source.fd, block, want);
+      if (got >= 0)
+         return (size_t)got;
+      if (errno != EINTR)
+         return 0;
+   }
+}
+
+#else
+
+// Reads up to WANT bytes; Windows has no wait on a pipe that Esc can end.
+static size_t read_some(FILE *file, unsigned char *block, size_t want)
+{
+   return fread(block, 1, want, file);
+}
+
+#endif
+
 // Reads the file at text_path into text_lines and empties the field; a file
-// that cannot be opened ends the program with status -1 and one line saying
-// why. At most TEXT_READ_BYTES are read, so an endless file such as /dev/zero
-// ends too.
+// that cannot be opened, or a folder, ends the program with status -1 and one
+// line saying why. At most TEXT_READ_BYTES are read, so an endless file such
+// as /dev/zero ends too.
 void load_text(void)
 {
-   FILE *file = fopen(game.text_path, "r");
-   if (!file) {
-      fprintf(stderr, "kx52: cannot open text file '%s': %s\n", game.text_path, strerror(errno));
-      exit(-1);
-   }
+   FILE *file = open_text();
 
    memset(game.text_lines, 0, sizeof game.text_lines);
    memset(game.field, 0, sizeof game.field);
@@ -89,13 +154,13 @@ void load_text(void)
       size_t want = TEXT_BLOCK_BYTES;
       if ((long)want > TEXT_READ_BYTES - reader.bytes_read)
          want = (size_t)(TEXT_READ_BYTES - reader.bytes_read);
-      // A short count means the end of the file or a read error: either
-      // ends the text once the bytes that came are used.
-      size_t got = fread(block, 1, want, file);
+      // Nothing read means the end of the file, a read error or Esc: each
+      // ends the text with the lines read so far.
+      size_t got = read_some(file, block, want);
+      if (got == 0)
+         break;
       reader.bytes_read += (long)got;
       read_block(reader, block, got);
-      if (got < want)
-         break;
    }
    // A last line without a line feed counts when it holds anything.
    if (reader.column > 0)

@@ -9,8 +9,10 @@
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xlib.h>
+#include <cstdint>
 #include <cstdio>
 #include <unistd.h>
+#include <xalleg.h>
 
 // The connection to the X server is gone (the server ended, say).
 static int on_display_lost(Display *)
@@ -36,10 +38,76 @@ void catch_display_loss(void)
    XSetErrorHandler(on_display_error);
 }
 
+// One colour channel of a visual: where it sits and how many bits it has.
+struct CHANNEL {
+   int shift;
+   int bits;
+};
+
+static CHANNEL channel_of(unsigned long mask)
+{
+   CHANNEL channel = {0, 0};
+   while (mask && !(mask & 1)) {
+      mask >>= 1;
+      channel.shift++;
+   }
+   while (mask & 1) {
+      mask >>= 1;
+      channel.bits++;
+   }
+   return channel;
+}
+
+static CHANNEL red_channel, green_channel, blue_channel;   // of the 15-bit visual
+
+// Puts an 8-bit component into its channel.
+static uint16_t place(int component, CHANNEL channel)
+{
+   return (uint16_t)((component >> (8 - channel.bits)) << channel.shift);
+}
+
+// Copies a rectangle of the 32-bit screen into X's 15-bit image, channel by
+// channel as the visual lays them out.
+static void screen_to_15bit_image(int sx, int sy, int sw, int sh)
+{
+   for (int y = sy; y < sy + sh; y++) {
+      const uint32_t *from = (const uint32_t *)_xwin.screen_line[y] + sx;
+      uint16_t *to = (uint16_t *)_xwin.buffer_line[y] + sx;
+      for (int x = 0; x < sw; x++) {
+         uint32_t c = from[x];
+         to[x] = place(getr32(c), red_channel) | place(getg32(c), green_channel)
+                 | place(getb32(c), blue_channel);
+      }
+   }
+}
+
+// On a display of 15-bit colour (five bits for each of red, green and blue,
+// in 16-bit pixels) Allegro converts the 32-bit screen as if green had six
+// bits: green spills into red and dim greens come out doubled. The game's
+// own conversion takes its place; call after the graphics mode is set.
+void fix_display_colours(void)
+{
+   if (!_xwin.display || !_xwin.visual || _xwin.screen_depth != 32 || _xwin.fast_visual_depth != 16)
+      return;
+   green_channel = channel_of(_xwin.visual->green_mask);
+   if (green_channel.bits != 5)
+      return;
+   red_channel = channel_of(_xwin.visual->red_mask);
+   blue_channel = channel_of(_xwin.visual->blue_mask);
+   if (red_channel.bits != 5 || blue_channel.bits != 5)
+      return;
+   XLOCK();
+   _xwin.screen_to_buffer = screen_to_15bit_image;
+   XUNLOCK();
+}
+
 #else
 
 // Other platforms' displays report no such loss through the program.
 void catch_display_loss(void)
+{
+}
+void fix_display_colours(void)
 {
 }
 

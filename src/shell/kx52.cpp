@@ -9,7 +9,9 @@
 #include "shell/command_line.h"
 #include "shell/data_files.h"
 #include "shell/display.h"
+#include "shell/input.h"
 #include "shell/loop.h"
+#include "shell/shutdown.h"
 #include "shell/signals.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
@@ -79,11 +81,19 @@ int main(int argc, char *argv[])
    if (!read_command_line(argc, argv, &status))
       return status;
    hold_quit_signals();
-   if (allegro_init() != 0)
-      return fail_start("allegro_init");
+   // The signals are caught, and the thread that held them ends, whether or
+   // not the library started.
+   int started = allegro_init();
    catch_quit_signals();
+   if (started != 0)
+      return fail_start("allegro_init");
    catch_display_loss();
+   watch_background_thread();
    register_music_files();
+   // Allegro's Ctrl+Alt+End exit is off: on X11 it only sends SIGTERM, which
+   // ends the game as Esc does, and on Windows it aborts without shutting
+   // the sound and the window down. Esc, Ctrl-C and SIGTERM end the game.
+   three_finger_flag = FALSE;
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
@@ -93,6 +103,8 @@ int main(int argc, char *argv[])
 
    if (!open_window(&status))
       return status;
+   limit_input();
+   fix_display_colours();
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;
@@ -107,10 +119,7 @@ int main(int argc, char *argv[])
 
    run_main_loop();
 
-   remove_timer();
-   remove_sound();
-   allegro_exit();
-   end_by_quit_signal();
+   shut_down();
    return 0;
 }
 END_OF_MAIN()

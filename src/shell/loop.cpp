@@ -4,6 +4,7 @@
 #include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
+#include "shell/input.h"
 #include "sound/music.h"
 #include "state/game_state.h"
 
@@ -54,7 +55,10 @@ static bool quit_requested(void)
 void run_main_loop(void)
 {
    game.loop_running = true;
-   while (!quit_requested()) {
+   for (;;) {
+      read_input();
+      if (quit_requested())
+         break;
       clear_page();
       run_pending_ticks();
       draw_frame();

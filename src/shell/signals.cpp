@@ -5,19 +5,58 @@
 // game. Here the handler only notes the signal; the main loop ends at its
 // next turn, shutdown runs in the main thread, and the signal is raised
 // again with its default action.
+//
+// While allegro_init runs the signals are held, and a thread of the game's
+// own takes them: the display may not answer (a stopped X server, a socket
+// that accepts and never replies) and allegro_init then waits for ever,
+// so a signal must end the process from outside the main thread.
 #include <csignal>
+#include <cstdlib>
 
 #include "shell/signals.h"
 #include "state/game_state.h"
 
 #ifdef ALLEGRO_UNIX
+#include <atomic>
+#include <ctime>
 #include <pthread.h>
+#include <system_error>
+#include <thread>
 
 static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int QUIT_SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
 
 static bool ignored_at_start[QUIT_SIGNAL_COUNT];   // SIG_IGN when the game began
 static sigset_t mask_at_start;                     // the main thread's mask then
+static sigset_t held_signals;                      // the quit signals not ignored
+static std::thread start_watch;                    // takes them during allegro_init
+static std::atomic<bool> start_watch_stop;
+
+// Ends the process by SIG with its default action, from a thread that has
+// SIG blocked: the thread unblocks it for itself and raises it there.
+[[noreturn]] static void die_by_signal(int sig)
+{
+   signal(sig, SIG_DFL);
+   sigset_t just_this;
+   sigemptyset(&just_this);
+   sigaddset(&just_this, sig);
+   pthread_sigmask(SIG_UNBLOCK, &just_this, NULL);
+   for (;;)
+      raise(sig);
+}
+
+// The start-up watch: waits for a held quit signal in slices of 20 ms until
+// told to stop; one that comes ends the process, as it would before the
+// game has anything to shut down.
+static void watch_start(void)
+{
+   const struct timespec slice = {0, 20 * 1000 * 1000};
+   while (!start_watch_stop) {
+      int sig = sigtimedwait(&held_signals, NULL, &slice);
+      if (sig > 0)
+         die_by_signal(sig);
+   }
+}
 
 // Notes a signal for the main loop. Before the loop runs there is nothing of
 // the game's to shut down, and start-up may be blocked in an open() of a
@@ -34,24 +73,41 @@ static void on_quit_signal(int sig)
 }
 
 // Blocks the quit signals until catch_quit_signals, so none reaches
-// Allegro's handler, and notes which were ignored; call before allegro_init.
+// Allegro's handler, notes which were ignored, and starts the thread that
+// takes the others meanwhile; call before allegro_init, whose threads are
+// then born with the signals blocked.
 void hold_quit_signals(void)
 {
    sigset_t quit;
    sigemptyset(&quit);
+   sigemptyset(&held_signals);
    for (int k = 0; k < QUIT_SIGNAL_COUNT; k++) {
       struct sigaction now;
       sigaction(QUIT_SIGNALS[k], NULL, &now);
       ignored_at_start[k] = now.sa_handler == SIG_IGN;
       sigaddset(&quit, QUIT_SIGNALS[k]);
+      // A blocked signal is kept pending even when ignored: only those
+      // not ignored are taken.
+      if (!ignored_at_start[k])
+         sigaddset(&held_signals, QUIT_SIGNALS[k]);
    }
    pthread_sigmask(SIG_BLOCK, &quit, &mask_at_start);
+   start_watch_stop = false;
+   try {
+      start_watch = std::thread(watch_start);
+   } catch (const std::system_error &) {
+      // Without the thread a signal waits for allegro_init, as it did.
+   }
 }
 
-// Puts the game's handler on each quit signal, or leaves it ignored as it
-// was at start, then unblocks them; call right after allegro_init.
+// Stops the start-up watch, puts the game's handler on each quit signal, or
+// leaves it ignored as it was at start, then unblocks them; a signal still
+// pending is then handled at once. Call right after allegro_init.
 void catch_quit_signals(void)
 {
+   start_watch_stop = true;
+   if (start_watch.joinable())
+      start_watch.join();
    for (int k = 0; k < QUIT_SIGNAL_COUNT; k++) {
       struct sigaction action = {};
       action.sa_handler = ignored_at_start[k] ? SIG_IGN : on_quit_signal;
@@ -67,14 +123,16 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
    int sig = game.quit_signal;
-   if (sig == 0)
-      return;
-   signal(sig, SIG_DFL);
-   sigset_t just_this;
-   sigemptyset(&just_this);
-   sigaddset(&just_this, sig);
-   pthread_sigmask(SIG_UNBLOCK, &just_this, NULL);
-   raise(sig);
+   if (sig != 0)
+      die_by_signal(sig);
+}
+
+// Ends the process now, skipping whatever shutdown is left: by the signal
+// that ended the loop, if one did, else with status 0.
+void end_at_once(void)
+{
+   end_by_quit_signal();
+   std::_Exit(0);
 }
 
 #else
@@ -89,6 +147,10 @@ void catch_quit_signals(void)
 }
 void end_by_quit_signal(void)
 {
+}
+void end_at_once(void)
+{
+   std::_Exit(0);
 }
 
 #endif

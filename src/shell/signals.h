@@ -6,5 +6,6 @@
 void hold_quit_signals(void);
 void catch_quit_signals(void);
 void end_by_quit_signal(void);
+void end_at_once(void);
 
 #endif

@@ -1,6 +1,8 @@
 // Loading the effects and starting them with their volume, pan and pitch.
 #include <cstdlib>
+#include <string>
 
+#include "sound/data_folder.h"
 #include "sound/datafile_check.h"
 #include "sound/effects.h"
 #include "state/game_state.h"
@@ -20,13 +22,16 @@ void load_sounds(void)
 {
    // Allegro's loader crashes on some broken files: it only sees ours once
    // our own walk of the structure has passed.
-   if (!check_sound_datafile(game.sounds_path))
-      return;
-   DATAFILE *data = load_datafile(game.sounds_path);
-   if (data && has_effect_samples(data))
-      game.sounds = data;
-   else if (data)
-      unload_datafile(data);
+   std::string back;
+   const char *name = enter_data_folder(game.sounds_path, &back);
+   if (name && check_sound_datafile(name)) {
+      DATAFILE *data = load_datafile(name);
+      if (data && has_effect_samples(data))
+         game.sounds = data;
+      else if (data)
+         unload_datafile(data);
+   }
+   leave_data_folder(back);
 }
 
 // Starts one effect once, never to be addressed again.

@@ -1,6 +1,9 @@
 // Loading, starting and feeding the background music.
-#include "sound/music.h"
+#include <string>
+
+#include "sound/data_folder.h"
 #include "sound/module_check.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 constexpr int MUSIC_CHANNELS = 1;   // rendered in mono
@@ -23,9 +26,11 @@ void register_music_files(void)
 DUH *load_music(const char *path)
 {
    // DUMB's reader crashes on one kind of module: the check keeps it away.
-   if (!check_module_file(path))
-      return NULL;
-   return dumb_load_mod_quick(path);
+   std::string back;
+   const char *name = enter_data_folder(path, &back);
+   DUH *music = name && check_module_file(name) ? dumb_load_mod_quick(name) : NULL;
+   leave_data_folder(back);
+   return music;
 }
 
 // Loads the module and starts it playing, repeating; with no usable module

@@ -78,4 +78,7 @@ struct GAME_STATE {
 
 extern GAME_STATE game;
 
+// Esc's bit in keys_down and keys_latched.
+constexpr unsigned ESC_KEY_BIT = 1;
+
 #endif

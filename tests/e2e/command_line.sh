@@ -2,8 +2,8 @@
 # The command line, case by case: --help, -h and --version answer on stdout
 # with status 0 before any window or sound device is opened (their sound
 # capture must stay unwritten, and they answer with no display too); a text
-# file that cannot be opened, the default one included, ends with status
-# 255 and one line naming it and the reason; a file named like an option
+# file that cannot be opened, the default one included, or a folder, ends
+# with status 255 and one line naming it and the reason; a file named like an option
 # plays when given as a path.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
@@ -17,6 +17,7 @@ USAGE='^Usage: kx52 \[TEXT-FILE\].*Left and Right move, Space fires, Esc quits.*
 VERSION='^kx52 1\.0\.0$'
 NO_FILE="^kx52: cannot open text file '/nonexistent/level.txt': No such file or directory$"
 NOT_DIR="^kx52: cannot open text file 'kx52.cpp/level.txt': Not a directory$"
+IS_DIR="^kx52: cannot open text file '/tmp': Is a directory$"
 
 # One case a line: ARGUMENT | STATUS | STDOUT | STDERR | SOUND ("none": the
 # sound device must stay closed; "-": the game opens it, as the text is read
@@ -25,7 +26,8 @@ CASES="--help|0|$USAGE|^$|none
 -h|0|$USAGE|^$|none
 --version|0|$VERSION|^$|none
 /nonexistent/level.txt|255|^$|$NO_FILE|-
-kx52.cpp/level.txt|255|^$|$NOT_DIR|-"
+kx52.cpp/level.txt|255|^$|$NOT_DIR|-
+/tmp|255|^$|$IS_DIR|-"
 
 # Runs ./kx52 ARGUMENT with the sound captured; true when nothing was captured.
 run_silent() {

@@ -2,7 +2,8 @@
 # Inputs that never end or block: /dev/zero reads as a text of empty lines
 # up to the read bound, and the game plays and ends on Esc; a FIFO with no
 # writer as the text or a data file blocks its opening, and SIGTERM and
-# SIGINT still end the game.
+# SIGINT still end the game; a text whose writer stays silent waits with
+# the window up, and a held Esc still ends the game at once.
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
@@ -35,6 +36,23 @@ check_fifo() {
   echo "$what with no writer, SIG$signal: status $status"
   e2e_check "$what with no writer: SIG$signal ends the game with status $want" [ "$status" = "$want" ]
 }
+
+# A writer that opens the text and says nothing, as "sleep 15 | kx52
+# /dev/stdin" does.
+mkfifo "$E2E_TMP/silent.fifo" || e2e_die "mkfifo"
+sleep 60 >"$E2E_TMP/silent.fifo" &
+writer=$!
+e2e_on_exit "kill $writer 2>/dev/null"
+e2e_start_game "$E2E_TMP/silent.fifo" >/dev/null
+sleep 1
+e2e_check "a silent writer: the game waits for its text" kill -0 "$E2E_GAME_PID"
+start=$(date +%s%N)
+status=$(e2e_quit 5)
+took=$((($(date +%s%N) - start) / 1000000))
+echo "a silent writer: Esc held, status $status after $took ms"
+e2e_check "a silent writer: a held Esc ends the game with status 0 within 1 s" \
+  [ "$status" = 0 -a "$took" -le 1000 ]
+kill "$writer" 2>/dev/null
 
 mkfifo "$E2E_TMP/text.fifo" || e2e_die "mkfifo"
 check_fifo "a FIFO as the text" TERM 143 "$E2E_TMP/text.fifo"

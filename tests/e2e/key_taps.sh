@@ -2,6 +2,7 @@
 # Short taps as xdotool makes them (press and release a few milliseconds
 # apart, often between two turns of the game's loop) all count: an Esc tap
 # ends the game with 0, a Space tap fires a shot, a Left tap moves the "@".
+# Ctrl+Alt+End does nothing.
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
@@ -70,6 +71,11 @@ after=$(player_left_x "$E2E_TMP/after.png")
 echo "$RUNS Left taps: the \"@\" went from x $before to x $after"
 # One step is 4.2 pixels; ten taps make at least ten steps.
 e2e_check "every Left tap moved the \"@\" at least one step" [ "$before" -ge 0 -a $((before - after)) -ge 42 ]
+
+# Allegro's Ctrl+Alt+End exit is off: the game plays on.
+tap ctrl+alt+End
+sleep 0.5
+e2e_check "Ctrl+Alt+End does not end the game" kill -0 "$E2E_GAME_PID"
 
 status=$(e2e_quit)
 e2e_check "Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]

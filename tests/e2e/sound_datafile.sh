@@ -5,7 +5,8 @@
 # the shots hit a full field of text; the intact file, played the same way,
 # shows that the run does start effects. Valid variants of the file (packed
 # by the generator, or with bytes after its last object) play their effects:
-# with no text to hit and no module, what is heard is the shot.
+# with no text to hit and no module, what is heard is the shot. So is the
+# file in a folder whose name holds a '#'.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -71,4 +72,14 @@ for variant in packed trailing; do
   vary_datafile "$variant"
   e2e_sound_check_silence_then_shot "$variant sounds.dat" "datafile-$variant" 1
 done
+
+# The game started from / by its path, in a folder whose name holds a '#',
+# which Allegro reads as "object inside a datafile": the effects load all
+# the same. A decoy datafile sits where that reading would look.
+folder="$E2E_TMP/C#games"
+mv "$(e2e_make_run_folder "$E2E_TMP/blank.txt")" "$folder" || e2e_die "cannot make $folder"
+rm -f "$folder/tapeswirl.mod"
+cp "$folder/sounds.dat" "$E2E_TMP/C"
+cd / || exit 1
+E2E_GAME="$folder/kx52" e2e_sound_check_silence_then_shot "a folder named C#games" datafile-hash 1
 e2e_finish

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows game (kx52.exe, from tools/windows.sh) as a file and under
 # Wine: its icon resource, the DLLs it needs, the won picture of an empty
-# text, the status of a missing text, and its sound. tools/windows.sh runs
-# it, and the shared window and play tests, with Wine as E2E_GAME_LAUNCHER
-# and its own WINEPREFIX.
+# text, the status of a missing text and of a folder, and its sound.
+# tools/windows.sh runs it, and the shared window and play tests, with Wine
+# as E2E_GAME_LAUNCHER and its own WINEPREFIX.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -111,6 +111,15 @@ for try in 1 2 3 4 5 6 7 8; do
 done
 echo "missing text file, 8 tries: statuses$statuses"
 e2e_check "missing text file: status 255 every time" [ -z "${statuses// 255/}" ]
+
+# A folder as the text: the same line and status as on Linux, where Windows
+# itself would say the access is denied. The C runtime ends lines with CR LF.
+e2e_launch_game 'Z:\tmp'
+status=$(e2e_wait_exit 20)
+echo "a folder as the text: status $status; it said: $(e2e_game_messages)"
+e2e_check "a folder as the text: status 255" [ "$status" = 255 ]
+e2e_check "a folder as the text: the reason is the folder" \
+  grep -qxF "kx52: cannot open text file 'Z:\tmp': Is a directory" <(tr -d '\r' <"$E2E_GAME_ERR")
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.

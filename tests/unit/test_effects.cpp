@@ -1,10 +1,13 @@
 // The volume, pan and pitch of every effect, and the silent fallback.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "state/game_state.h"
 #include "sound/effects.h"
+#include "sound/music.h"
 #include "test_support.h"
 
 namespace {
@@ -71,6 +74,50 @@ TEST(Effects, NoUsableDatafileLeavesEveryEffectSilent)
    play_hit_sound(0);
    play_shot_sound();
    EXPECT_TRUE(played_samples.empty());
+}
+
+// Allegro reads a '#' in a path as "object inside a datafile"; the game's
+// own files load whatever their folder is called, even with a decoy file at
+// the part of the path before the '#', and the current folder is kept.
+TEST(Effects, DataFilesLoadFromAFolderNamedWithAHash)
+{
+   namespace fs = std::filesystem;
+   const fs::path assets = fs::path(KX52_SOURCE_DIR) / "assets";
+   char base_template[] = "/tmp/kx52-hash-XXXXXX";
+   ASSERT_TRUE(mkdtemp(base_template));
+   const fs::path base = base_template;
+   const fs::path here = fs::current_path();
+   register_music_files();
+   for (const char *folder : {"C#games", "#", "a#b#c", "x#/inner"}) {
+      const fs::path dir = base / folder;
+      fs::create_directories(dir);
+      fs::copy_file(assets / "sounds.dat", dir / "sounds.dat", fs::copy_options::overwrite_existing);
+      fs::copy_file(assets / "tapeswirl.mod", dir / "tapeswirl.mod", fs::copy_options::overwrite_existing);
+      const std::string path = (dir / "sounds.dat").string();
+      const std::string decoy = path.substr(0, path.find('#'));
+      if (!fs::exists(decoy))
+         fs::copy_file(assets / "sounds.dat", decoy);
+      reset_game();
+      game.sounds_path = path.c_str();
+      load_sounds();
+      EXPECT_NE(game.sounds, nullptr) << folder;
+      if (game.sounds)
+         unload_datafile(game.sounds);
+      DUH *music = load_music((dir / "tapeswirl.mod").c_str());
+      EXPECT_NE(music, nullptr) << folder;
+      if (music)
+         unload_duh(music);
+      EXPECT_EQ(fs::current_path(), here) << folder;
+   }
+   // A '#' in the name itself is still refused.
+   fs::copy_file(assets / "sounds.dat", base / "so#unds.dat");
+   reset_game();
+   const std::string hashed = (base / "so#unds.dat").string();
+   game.sounds_path = hashed.c_str();
+   load_sounds();
+   EXPECT_EQ(game.sounds, nullptr);
+   game.sounds = nullptr;
+   fs::remove_all(base);
 }
 
 }  // namespace

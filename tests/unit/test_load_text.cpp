@@ -1,6 +1,10 @@
 // Reading the level text into the line table.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -117,16 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadText, ::testing::ValuesIn(TEXT_CASES),
                             return name;
                          });
 
-// A directory opens for reading on Linux but every read fails: the error
-// must end the text, not read as an endless run of bytes.
-TEST(LoadText, AReadErrorEndsTheText)
-{
-   reset_game();
-   game.text_path = "/";
-   load_text();
-   EXPECT_EQ(game.lines_left, 0);
-}
-
 // /dev/zero never ends: its lines of zero bytes are cut at 79 bytes and
 // skipped up to the skip bound, until TEXT_READ_BYTES are read.
 TEST(LoadText, AnEndlessFileIsReadUpToTheBound)
@@ -141,14 +135,49 @@ TEST(LoadText, AnEndlessFileIsReadUpToTheBound)
          ASSERT_EQ(c, 0);
 }
 
-// The status stays -1 for scripts; one line on stderr says what and why.
-TEST(LoadTextDeathTest, MissingFileEndsWithStatusMinusOneAndTheReason)
+// A pipe is read as its writer writes, and a writer that then stays silent
+// keeps the text only until Esc: the lines that came are kept, the latch is
+// left for the main loop to see.
+TEST(LoadText, EscEndsTheWaitOnASilentPipe)
 {
+   int ends[2];
+   ASSERT_EQ(pipe(ends), 0);
+   ASSERT_EQ(write(ends[1], "A\nB", 3), 3);
+   std::string path = "/dev/fd/" + std::to_string(ends[0]);
    reset_game();
-   game.text_path = "/nonexistent/kx52-level.txt";
-   EXPECT_EXIT(load_text(), ::testing::ExitedWithCode(255),
-               "^kx52: cannot open text file '/nonexistent/kx52-level.txt': "
-               "No such file or directory\n$");
+   game.text_path = path.c_str();
+   std::thread player([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      game.keys_latched |= ESC_KEY_BIT;
+   });
+   load_text();
+   player.join();
+   close(ends[0]);
+   close(ends[1]);
+   EXPECT_EQ(game.lines_left, 2);
+   EXPECT_EQ(table_line(0), padded("A"));
+   EXPECT_EQ(table_line(1), padded("B"));
+   EXPECT_TRUE(game.keys_latched & ESC_KEY_BIT);
+}
+
+// The status stays -1 for scripts; one line on stderr says what and why. A
+// folder, which Linux opens and reads as nothing, is refused the same way.
+TEST(LoadTextDeathTest, UnopenableTextEndsWithStatusMinusOneAndTheReason)
+{
+   const struct {
+      const char *path;
+      const char *reason;
+   } cases[] = {
+      {"/nonexistent/kx52-level.txt", "No such file or directory"},
+      {"/", "Is a directory"},
+      {"/tmp/", "Is a directory"},
+   };
+   for (const auto &c : cases) {
+      reset_game();
+      game.text_path = c.path;
+      std::string line = std::string("^kx52: cannot open text file '") + c.path + "': " + c.reason + "\n$";
+      EXPECT_EXIT(load_text(), ::testing::ExitedWithCode(255), line) << c.path;
+   }
 }
 
 }  // namespace

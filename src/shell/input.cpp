@@ -1,0 +1,157 @@
+// The X input, read by the main loop itself. Allegro reads X events in its
+// one background thread, which also writes the sound out: a sound output
+// that blocks (a stalled device, a full pipe) stops the keyboard with it,
+// and Esc would never arrive. So each turn the main loop reads the events
+// too; Allegro's display lock keeps the two readers apart.
+//
+// That thread handles at most 50 events every 10 ms, and every read from
+// the server takes in all that has come. Faster input would pile up without
+// bound, so the game does not ask X for the pointer events it never uses;
+// input events beyond a bound on Xlib's queue are dropped as they are read;
+// and a turn that finds more than a frame's worth of events waiting drops
+// them all. After a drop the game takes the state of its keys from X.
+#include <allegro.h>
+
+#include "shell/input.h"
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <X11/Xlibint.h>
+#include <atomic>
+#include <initializer_list>
+#include <xalleg.h>
+
+#include "action/key_latch.h"
+
+constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
+constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
+constexpr int QUEUE_BOUND = 2000;            // input events Xlib may hold, about 400 kB
+
+// The events Allegro asks for on behalf of the mouse, which the game does
+// not install: the pointer's motion, its buttons and its crossings.
+constexpr long POINTER_EVENTS =
+   PointerMotionMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
+
+// The keys the game reads, with their X names.
+static const struct {
+   int scancode;
+   KeySym sym;
+} GAME_KEYS[] = {
+   {KEY_ESC, XK_Escape}, {KEY_SPACE, XK_space}, {KEY_LEFT, XK_Left}, {KEY_RIGHT, XK_Right}};
+
+// The input events whose reading is bounded.
+static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, ButtonRelease,
+                                        MotionNotify, EnterNotify, LeaveNotify};
+constexpr int EVENT_TYPE_LIMIT = 64;   // above every core event type
+
+typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
+static WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
+static std::atomic<bool> input_dropped;               // since the last turn
+
+// Xlib's reading of one input event, refused once the queue is full: Xlib
+// then puts the event back on its free list instead of queuing it. Runs
+// inside Xlib, with the display locked, in whichever thread reads.
+static Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
+{
+   int type = wire->u.u.type & 0x7f;
+   if (XQLength(display) >= QUEUE_BOUND) {
+      input_dropped = true;
+      return False;
+   }
+   return xlib_reader[type](display, event, wire);
+}
+
+// Stops the pointer's events at the server, for both of Allegro's windows,
+// and bounds the input events Xlib queues; call once the window is open.
+void limit_input(void)
+{
+   if (!_xwin.display)
+      return;
+   XLOCK();
+   for (Window window : {_xwin.wm_window, _xwin.window}) {
+      XWindowAttributes now;
+      if (window != None && XGetWindowAttributes(_xwin.display, window, &now))
+         XSelectInput(_xwin.display, window, now.your_event_mask & ~POINTER_EVENTS);
+   }
+   for (int type : INPUT_EVENT_TYPES)
+      xlib_reader[type] = XESetWireToEvent(_xwin.display, type, read_bounded);
+   XUNLOCK();
+}
+
+// Events waiting: those already read, and what the server has sent since
+// (read without waiting on it).
+static int queued_events(void)
+{
+   XLOCK();
+   int queued = XEventsQueued(_xwin.display, QueuedAfterReading);
+   XUNLOCK();
+   return queued;
+}
+
+// Sets the game's keys to what X says is held now, as the keyboard handler
+// would have: a key held while its events were dropped is pressed, one let
+// go is released. Keys count only while the window has the focus.
+static void take_keys_from_server(void)
+{
+   char keymap[32];
+   Window focus;
+   int revert;
+   XLOCK();
+   XQueryKeymap(_xwin.display, keymap);
+   XGetInputFocus(_xwin.display, &focus, &revert);
+   bool focused = focus == _xwin.window || focus == _xwin.wm_window;
+   for (const auto &game_key : GAME_KEYS) {
+      KeyCode code = XKeysymToKeycode(_xwin.display, game_key.sym);
+      bool down = focused && code != 0 && (keymap[code / 8] >> (code % 8) & 1);
+      if (down == (key[game_key.scancode] != 0))
+         continue;
+      key[game_key.scancode] = down;
+      latch_key_event(down ? game_key.scancode : game_key.scancode | 0x80);
+   }
+   XUNLOCK();
+}
+
+// Drops every event read and not handled.
+static void drop_queued_events(void)
+{
+   XEvent event;
+   XLOCK();
+   while (XEventsQueued(_xwin.display, QueuedAlready) > 0)
+      XNextEvent(_xwin.display, &event);
+   XUNLOCK();
+}
+
+// Handles the X events that have come, as Allegro's own thread would, when
+// they are no more than a frame's worth; drops them all when they are more,
+// and takes the keys' state from X instead. Handling an event costs far
+// more than dropping it, so the game keeps up with any flood.
+void read_input(void)
+{
+   if (!_xwin.display)
+      return;
+   if (queued_events() > INPUT_EVENTS_PER_TURN) {
+      drop_queued_events();
+      input_dropped = true;
+   }
+   if (input_dropped.exchange(false)) {
+      take_keys_from_server();
+      return;
+   }
+   // Each read handles up to 50 events, after reading what has come since.
+   for (int handled = 0; handled < INPUT_EVENTS_PER_TURN; handled += EVENTS_PER_READ) {
+      _xwin_handle_input();
+      if (queued_events() == 0)
+         return;
+   }
+}
+
+#else
+
+// Other platforms read their input in threads that nothing else blocks.
+void limit_input(void)
+{
+}
+void read_input(void)
+{
+}
+
+#endif

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A sound output that takes nothing: ALSA's file plugin writes into a FIFO
+# that a reader holds open and never reads, so once the pipe is full every
+# write of Allegro's sound thread blocks for ever. That thread also reads
+# the X keyboard in Allegro's design. Esc, SIGTERM and SIGINT must still
+# end the game within 1 s, with status 0, 143 and 130.
+set -u
+root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/sound.sh"
+
+RUNS=3
+
+# Milliseconds since the epoch.
+now_ms() {
+  echo $(($(date +%s%N) / 1000000))
+}
+
+# Starts the game with its sound going into a FIFO that is never read, and
+# waits until the pipe is full (the game has played a while); leaves the
+# FIFO's holder on fd 7.
+start_stalled_game() {
+  local saved_home=$HOME
+  e2e_sound_prepare
+  rm -f "$E2E_SOUND_FILE"
+  mkfifo "$E2E_SOUND_FILE" || e2e_die "mkfifo"
+  # Opened for reading and writing, so neither end waits; nothing reads.
+  exec 7<>"$E2E_SOUND_FILE"
+  export HOME=$E2E_SOUND_HOME
+  # A background job of a script has SIGINT ignored; reset it to default.
+  E2E_GAME_LAUNCHER="env -u ALLEGRO -u ALSA_CONFIG_PATH --default-signal=INT" e2e_start_game >/dev/null
+  export HOME=$saved_home
+  # 64 kB of pipe are 0.4 s of sound: by 2 s the writes have long blocked.
+  sleep 2
+}
+
+# Ends the FIFO's holder, which lets a game still writing go on.
+stop_stalled_game() {
+  exec 7<&-
+}
+
+# Records "STATUS MS" of one ending, counted from START.
+record_end() {
+  local what=$1 start=$2 status
+  status=$(e2e_wait_exit 5)
+  echo "$status $(($(now_ms) - start))" >>"$E2E_TMP/$what"
+  echo "$what: status $status after $(($(now_ms) - start)) ms"
+}
+
+# Checks every run of WHAT ended with WANT within 1000 ms.
+check_runs() {
+  local what=$1 want=$2 good
+  good=$(awk -v want="$want" '$1 == want && $2 <= 1000' "$E2E_TMP/$what" | wc -l)
+  e2e_check "$what: $good of $RUNS runs ended with status $want within 1 s" [ "$good" -eq "$RUNS" ]
+}
+
+e2e_start_xvfb
+cd "$(e2e_make_run_folder)" || exit 1
+
+for run in $(seq "$RUNS"); do
+  start_stalled_game
+  e2e_check "run $run: the game is still up with its sound stalled" kill -0 "$E2E_GAME_PID"
+  e2e_keydown Escape
+  record_end Esc "$(now_ms)"
+  e2e_x xdotool keyup Escape >/dev/null 2>&1
+  stop_stalled_game
+  for signal in TERM INT; do
+    start_stalled_game
+    kill -"$signal" "$E2E_GAME_PID"
+    record_end "SIG$signal" "$(now_ms)"
+    stop_stalled_game
+  done
+done
+check_runs Esc 0
+check_runs SIGTERM 143
+check_runs SIGINT 130
+echo "the game said: $(e2e_game_messages)"
+e2e_finish
