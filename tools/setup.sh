@@ -13,7 +13,7 @@ if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
-             dpkg-dev file)
+             dpkg-dev file shellcheck)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch and zip;
@@ -38,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
       echo "  apt-get install ${missing[*]}" >&2
       exit 1
     fi
-    sudo=sudo
+    sudo="sudo"
   fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
@@ -49,6 +49,6 @@ fi
 case ${1:-} in windows*) exit 0 ;; esac
 
 preset=default
-[ "${1:-}" = test ] && preset=test
+[ "${1:-}" = test ] && preset="test"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"

@@ -69,7 +69,7 @@ e2e_check "empty text: Esc ends the game with status 0 (got $status)" [ "$status
 # still painting it, which once deadlocked Allegro's shutdown about one
 # time in twenty; so it is tried several times.
 statuses=""
-for try in 1 2 3 4 5 6 7 8; do
+for _ in 1 2 3 4 5 6 7 8; do
   e2e_launch_game 'Z:\nonexistent\level.txt'
   statuses="$statuses $(e2e_wait_exit 20)"
 done
