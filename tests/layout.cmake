@@ -64,3 +64,6 @@ endif()
 
 # The stages of tools/test.sh: every stage runs and one count closes the run.
 add_test(NAME test_run_stages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/stages.sh)
+
+# Every test has a readable name, the same on every run.
+add_test(NAME test_names COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/test_names.sh ${CMAKE_BINARY_DIR})
