@@ -3,7 +3,7 @@
 # although some fail, the closing count takes ctest's summaries, skipped
 # tests and any "NAME: N passed, M failed" line, a failed stage with no
 # count of its own is one failure, and the run then fails.
-set -u
+set -uo pipefail   # as tools/test.sh runs its stages
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 STAGE_LOGS=$(mktemp -d)
 trap 'rm -rf "$STAGE_LOGS"' EXIT
