@@ -78,6 +78,7 @@ e2e_check "missing text file: status 255 every time" [ -z "${statuses// 255/}" ]
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.
+# shellcheck disable=SC2034  # read by the sound library's capture
 E2E_SOUND_CONVERT=1
 cd "$(e2e_make_run_folder)" || exit 1
 e2e_sound_start_game
