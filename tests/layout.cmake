@@ -48,3 +48,22 @@ else()
   set_tests_properties(source_format PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 set_tests_properties(source_format PROPERTIES LABELS unit)
+
+# The shell scripts pass shellcheck at its warning level, so no new warning
+# lands; a machine without shellcheck skips the test, which tools/test.sh
+# counts as a failure.
+find_program(KX52_SHELLCHECK shellcheck)
+file(GLOB_RECURSE KX52_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.sh ${CMAKE_SOURCE_DIR}/tests/*.sh)
+list(APPEND KX52_SCRIPTS ${CMAKE_SOURCE_DIR}/.ci/run)
+if(KX52_SHELLCHECK)
+  add_test(NAME shell_scripts COMMAND ${KX52_SHELLCHECK} --severity=warning ${KX52_SCRIPTS})
+else()
+  add_test(NAME shell_scripts COMMAND sh -c "echo 'SKIP: shellcheck is not installed'; exit 77")
+  set_tests_properties(shell_scripts PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The stages of tools/test.sh: every stage runs and one count closes the run.
+add_test(NAME test_run_stages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/stages.sh)
+
+# Every test has a readable name, the same on every run.
+add_test(NAME test_names COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/test_names.sh ${CMAKE_BINARY_DIR})

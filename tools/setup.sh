@@ -15,7 +15,7 @@ if [ "${1:-}" = test ]; then
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
-             libpng-dev libxtst-dev)
+             libpng-dev libxtst-dev shellcheck)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and
@@ -41,7 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
       echo "  apt-get install ${missing[*]}" >&2
       exit 1
     fi
-    sudo=sudo
+    sudo="sudo"
   fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq

@@ -1,40 +1,38 @@
 #!/usr/bin/env bash
-# Sets up and builds the game with its tests, then runs every test: the
+# Sets up and builds the game with its tests, then runs every stage: the
 # whole suite, the unit tests and fuzz corpora again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tick counter under
-# ThreadSanitizer, and the Windows build under Wine. A test that skips (its
-# tools missing) fails the run, so nothing passes here by not running.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash tools/setup.sh test
+# ThreadSanitizer, and the Windows build under Wine. Every stage runs even
+# when one before it failed; the run ends with one count of everything,
+# "all: N passed, M failed", and fails when anything did. A test that skips
+# (its tools missing) counts as failed, so nothing passes here by not running.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+STAGE_LOGS=$(mktemp -d)
+trap 'rm -rf "$STAGE_LOGS"' EXIT
+source tools/lib/stages.sh
 
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-# Runs one ctest preset, keeping its output to look for skipped tests.
-run_tests() {
-  ctest --preset "$@" -j"$(nproc)" 2>&1 | tee -a "$log"
-  return "${PIPESTATUS[0]}"
+# Runs a ctest preset; a test that skipped (its tools missing) fails it.
+run_ctest() {
+  local out=$STAGE_LOGS/ctest-$1.out status
+  ctest --preset "$1" -j"$(nproc)" 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  if grep -q '\*\*\*Skipped' "$out"; then
+    echo "$1: some tests were skipped (their tools are missing): the stage fails"
+    return 1
+  fi
+  return "$status"
 }
 
-run_tests test
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$(nproc)"
-run_tests asan
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j"$(nproc)"
-run_tests tsan
+# Configures and builds a sanitizer preset, then runs its tests.
+sanitizer_stage() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$(nproc)" && run_ctest "$1"
+}
 
-if grep -q '\*\*\*Skipped' "$log"; then
-  echo "Some tests were skipped (their tools are missing): the run fails." >&2
-  grep '\*\*\*Skipped' "$log" >&2
-  exit 1
-fi
-
-# Last, the Windows build and its checks under Wine, with its own count of
-# passed and failed tests.
-bash tools/windows.sh test 2>&1 | tee -a "$log"
-
-# One count for the whole run: every ctest run and the Windows checks.
-awk '/tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
-     /^windows: [0-9]+ passed, [0-9]+ failed$/ { total += $2 + $4; failed += $4 }
-     END { printf "all: %d passed, %d failed\n", total - failed, failed }' "$log"
+# One line a stage; a new stage is one more line here.
+stage setup bash tools/setup.sh test
+stage test run_ctest test
+stage asan sanitizer_stage asan
+stage tsan sanitizer_stage tsan
+stage windows bash tools/windows.sh test
+finish_stages

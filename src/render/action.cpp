@@ -38,7 +38,10 @@ static void draw_debris(void)
          continue;
       int b = (int)d.brightness;
       int s = b >> 5;
-      rectfill(game.back_page, (int)d.x, (int)d.y, (int)(d.x + s), (int)(d.y + s),
+      // s is 0 to 7, exact as a float: the corner is summed in float, as
+      // the particle's position is.
+      float side = (float)s;
+      rectfill(game.back_page, (int)d.x, (int)d.y, (int)(d.x + side), (int)(d.y + side),
                makecol(b, 255, 0));
    }
 }

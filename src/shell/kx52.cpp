@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
    install_sound(DIGI_AUTODETECT, MIDI_NONE, argv[0]);
-   srand(time(NULL));
+   // Only the seed's low bits matter: they change every second.
+   srand((unsigned)time(NULL));
    set_color_depth(32);
 
    if (!open_window(&status))

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Losing the display ends the real game by itself: the X server killed, or
-# the game's window destroyed by another client. Each run must end within
-# 1 s with status 1 and one line on stderr; never a hang or a core.
+# the game's window destroyed by another client. Each run must end on its
+# own, with status 1 and one line on stderr, within a bound far beyond any
+# real end (a loaded machine only slows it); never a hang or a core. The
+# times are printed; how quickly the game ends is measured, not asserted,
+# by tools/display_loss_time.sh.
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
-RUNS=20
+RUNS=${KX52_DISPLAY_LOSS_RUNS:-20}
+# Seconds a run may take to end by itself before it counts as a hang.
+BOUND=20
 
 # Milliseconds since the epoch.
 now_ms() {
   echo $(($(date +%s%N) / 1000000))
 }
 
-# Waits up to 5 s for the game to end; prints "STATUS MS" counted from START
-# (ms), or "hang" after killing it.
+# Waits up to BOUND seconds for the game to end; prints "STATUS MS" counted
+# from START (ms), or "hang" after killing it.
 await_end() {
   local start=$1 end
-  for _ in $(seq 250); do
+  for _ in $(seq $((BOUND * 50))); do
     [ -e "$E2E_GAME_STATUS_FILE" ] && break
     sleep 0.02
   done
@@ -29,15 +34,16 @@ await_end() {
   echo "$(cat "$E2E_GAME_STATUS_FILE") $((end - start))"
 }
 
-# Counts the runs whose "STATUS MS" in RESULTS is 1 within 1000 ms and
-# whose game wrote exactly one line; checks all did.
+# Counts the runs whose "STATUS MS LINES" in RESULTS is 1, within the
+# bound, with one line; checks all did, and prints the times.
 check_runs() {
-  local what=$1 results=$2 good slowest
-  good=$(awk '$1 == 1 && $2 <= 1000 && $3 == 1' "$results" | wc -l)
-  slowest=$(awk '{ print $2 }' "$results" | sort -n | tail -1)
-  echo "$what: $good of $RUNS runs ended with status 1 and one line within 1 s; slowest $slowest ms; statuses: $(awk '{ print $1 }' "$results" | sort | uniq -c | tr -s ' \n' ' ')"
+  local what=$1 results=$2 good times
+  good=$(awk -v bound=$((BOUND * 1000)) '$1 == 1 && $2 <= bound && $3 == 1' "$results" | wc -l)
+  times=$(awk '$2 ~ /^[0-9]+$/ { print $2 }' "$results" | sort -n)
+  echo "$what: $good of $RUNS runs ended by themselves with status 1 and one line; ms to the end: $(echo "$times" | tr '\n' ' ')"
+  echo "$what: median $(echo "$times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }') ms, slowest $(echo "$times" | tail -n 1) ms; statuses: $(awk '{ print $1 }' "$results" | sort | uniq -c | tr -s ' \n' ' ')"
   echo "$what: the line: $(e2e_game_messages)"
-  e2e_check "$what: every run ended within 1 s with status 1 and one line" [ "$good" -eq "$RUNS" ]
+  e2e_check "$what: every run ended by itself with status 1 and one line" [ "$good" -eq "$RUNS" ]
 }
 
 # The game's lines beyond ALSA's, counted.

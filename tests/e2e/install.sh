@@ -54,6 +54,7 @@ play_installed() {
   local what=$1 game=$2 data=$3 folder status peak
   folder=$(mktemp -d "$E2E_TMP/empty.XXXXXX") || e2e_die "mktemp"
   cd "$folder" || e2e_die "cd $folder"
+  # shellcheck disable=SC2034  # read by e2e_launch_game
   E2E_GAME=$game
 
   # e2e_sound_start_game gives the game a fresh HOME of its own.

@@ -105,7 +105,7 @@ e2e_check "empty text: Esc ends the game with status 0 (got $status)" [ "$status
 # still painting it, which once deadlocked Allegro's shutdown about one
 # time in twenty; so it is tried several times.
 statuses=""
-for try in 1 2 3 4 5 6 7 8; do
+for _ in 1 2 3 4 5 6 7 8; do
   e2e_launch_game 'Z:\nonexistent\level.txt'
   statuses="$statuses $(e2e_wait_exit 20)"
 done
@@ -123,6 +123,7 @@ e2e_check "a folder as the text: the reason is the folder" \
 
 # The sound through Wine's ALSA driver, which reads the private HOME's
 # .asoundrc: the music is heard from start-up on.
+# shellcheck disable=SC2034  # read by the sound library's capture
 E2E_SOUND_CONVERT=1
 cd "$(e2e_make_run_folder)" || exit 1
 e2e_sound_start_game

@@ -25,6 +25,7 @@ bool library_outcomes_available()
 #endif
 }
 
+#ifdef KX52_LOAD_UNCHECKED
 // Runs argv in a child (stdout and stderr to /dev/null), with the address
 // space limited when asked; kills it after `seconds`. Returns its wait
 // status, or -1 when it was killed for time.
@@ -53,6 +54,7 @@ static int run_child(char *const argv[], bool limit_memory, int seconds)
    waitpid(pid, &status, 0);
    return -1;
 }
+#endif
 
 LIBRARY_OUTCOME run_library_loader(const char *kind, const std::string &bytes)
 {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 std::vector<PLAYED_SAMPLE> played_samples;
+void (*play_sample_hook)(void) = nullptr;
 
 static SAMPLE fake_samples[4];
 static DATAFILE fake_sounds[5];
@@ -40,6 +41,8 @@ int play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
       if (game.sounds && spl == game.sounds[k].dat)
          effect = k;
    played_samples.push_back({effect, vol, pan, freq, loop});
+   if (play_sample_hook)
+      play_sample_hook();
    return 0;
 }
 

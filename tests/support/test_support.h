@@ -17,6 +17,10 @@ struct PLAYED_SAMPLE {
 // Every play_sample call since the last reset_game().
 extern std::vector<PLAYED_SAMPLE> played_samples;
 
+// When set, called after each play_sample call is recorded: a test can look
+// at the game at the moment an effect starts.
+extern void (*play_sample_hook)(void);
+
 // Puts every field of `game` back to its starting value and forgets the
 // recorded samples.
 void reset_game();

@@ -1,5 +1,6 @@
 // The player's movement and firing, the shots' flight and hits, and the
 // debris the hits throw.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,41 +108,60 @@ TEST_F(Movement, ArrowsMoveLeftFirstAndClampAfterBothMoves)
       {"both cancel", 320, true, true, 320},
       // Clamping between the two moves would give 4.2 here.
       {"both near the left edge", 2, true, true, 2},
-      {"both at the left edge", 0, true, true, 0},
+      // -4.2 rounded to float, plus 4.2 in double: not quite 0 again.
+      {"both at the left edge", 0, true, true, 0x1.99999ap-23f},
       // Right first, clamped before Left, would leave 635.8.
       {"both at the right edge", 640, true, true, 640},
       {"left clamps to 0", 2, true, false, 0},
       {"left held at 0", 0, true, false, 0},
       {"right clamps to 640", 638, false, true, 640},
       {"right held at 640", 640, false, true, 640},
+      // The step is taken in double and rounded once: in float arithmetic
+      // this one rounds to 0x1.99598p+0 (the walk back to 0 reaches it).
+      {"left, rounded from double", 0x1.73232cp+2f, true, false, 0x1.99597cp+0f},
    };
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);
       game.player_x = c.start;
       hold_keys(c.left, c.right, false);
       move_player();
-      EXPECT_NEAR(game.player_x, c.expected, 1e-4);
+      EXPECT_EQ(game.player_x, c.expected);
       EXPECT_GE(game.player_x, 0.0f);
       EXPECT_LE(game.player_x, 640.0f);
    }
 }
 
-TEST_F(Movement, RightReachesExactly640AndKeepsItThere)
+// Each step is player_x +/- 4.2 in double, stored as a float: the walk
+// across the window and back matches that rule bit for bit, and the points
+// pinned here by value catch a rule the test's own loop would share.
+TEST_F(Movement, AWalkAcrossAndBackRoundsEveryStepToFloat)
 {
-   hold_keys(false, true, false);
+   struct LEG {
+      bool left;
+      int ticks;
+   };
+   const LEG legs[] = {{false, 80}, {true, 160}, {false, 160}};
    float expected = 320;
-   for (int tick = 0; tick < 76; tick++) {
-      update_game();
-      expected = (float)(expected + 4.2);
-      ASSERT_FLOAT_EQ(game.player_x, expected) << "tick " << tick;
+   int tick = 0;
+   for (const LEG &leg : legs) {
+      hold_keys(leg.left, !leg.left, false);
+      for (int k = 0; k < leg.ticks; k++, tick++) {
+         update_game();
+         expected = (float)(expected + (leg.left ? -4.2 : 4.2));
+         expected = std::min(std::max(expected, 0.0f), 640.0f);
+         ASSERT_EQ(game.player_x, expected) << "tick " << tick;
+         if (tick == 75) {
+            EXPECT_EQ(game.player_x, 0x1.3f99b8p+9f) << "the last step before 640";
+         } else if (tick == 76) {
+            EXPECT_EQ(game.player_x, 640.0f) << "clamped";
+         } else if (tick == 80) {
+            EXPECT_EQ(game.player_x, 0x1.3de666p+9f) << "the first step back, 635.8";
+         } else if (tick == 231) {
+            EXPECT_EQ(game.player_x, 0x1.99597cp+0f) << "rounded from double, not float";
+         }
+      }
    }
-   update_game();
    EXPECT_EQ(game.player_x, 640.0f);
-   run_ticks(20);
-   EXPECT_EQ(game.player_x, 640.0f);
-   hold_keys(true, false, false);
-   update_game();
-   EXPECT_FLOAT_EQ(game.player_x, 635.8f);
 }
 
 TEST_F(Firing, SpaceFiresOneShotInEveryTick)
@@ -189,7 +209,7 @@ TEST_F(Firing, TapsActOnceAndHoldsAsBefore)
       latch_key_event(c.scancode | 0x80);
       run_ticks(c.repeated ? 3 : 4);
       EXPECT_EQ(count_played(SFX_SHOT), c.shots);
-      EXPECT_NEAR(game.player_x, c.player_x, 1e-4);
+      EXPECT_EQ(game.player_x, c.player_x);
    }
 }
 
@@ -234,6 +254,9 @@ TEST_F(Firing, TheSpreadReachesBothEnds)
       {2, 2047, &SHOT::y, 467.9921875f},
       {3, 0, &SHOT::vy, (float)(-11.1)},
       {3, 2047, &SHOT::vy, (float)(3.7 * 1023 / 1024 - 7.4)},
+      // Computed in double and rounded once; float arithmetic gives
+      // -0x1.df9ccep+1 here.
+      {3, 2035, &SHOT::vy, -0x1.df9cccp+1f},
    };
    hold_keys(false, false, true);
    for (const CASE &c : cases) {
@@ -241,7 +264,7 @@ TEST_F(Firing, TheSpreadReachesBothEnds)
       seed_for_draw(c.nth, c.value);
       int slot = game.next_shot;
       fire_shots();
-      EXPECT_FLOAT_EQ(game.shots[slot].*c.field, c.expected);
+      EXPECT_EQ(game.shots[slot].*c.field, c.expected);
    }
 }
 
@@ -263,8 +286,8 @@ TEST_F(Firing, TheShotSoundDrawsFirstAndTheShotMovesInItsOwnTick)
    EXPECT_EQ(played_samples[0].volume, volume);
    EXPECT_EQ(played_samples[0].loop, 0);
    EXPECT_EQ(game.shots[0].x, 320.0f);
-   EXPECT_FLOAT_EQ(game.shots[0].vy, vy);
-   EXPECT_FLOAT_EQ(game.shots[0].y, y + vy) << "moved in the tick it was fired";
+   EXPECT_EQ(game.shots[0].vy, vy);
+   EXPECT_EQ(game.shots[0].y, y + vy) << "moved in the tick it was fired";
 }
 
 TEST_F(Firing, TheShotPanFollowsThePlayerAfterItsMove)
@@ -499,8 +522,8 @@ TEST_F(Hits, EachParticleDrawsItsTwoNumbersBeforeItsSoundDrawsTwo)
       float speed = (float)(2 * ((rand() % 2048) / 1024.0 + 1));
       int frequency = rand() % 400 + 800;
       int volume = rand() % 20 + 10;
-      EXPECT_FLOAT_EQ(game.debris[k].vx, (float)(cos(angle) * speed));
-      EXPECT_FLOAT_EQ(game.debris[k].vy, (float)(sin(angle) * speed));
+      EXPECT_EQ(game.debris[k].vx, (float)(cos(angle) * speed));
+      EXPECT_EQ(game.debris[k].vy, (float)(sin(angle) * speed));
       EXPECT_EQ(game.debris[k].brightness, 255.0f);
       EXPECT_EQ(played_samples[k].frequency, frequency);
       EXPECT_EQ(played_samples[k].volume, volume);
@@ -516,8 +539,8 @@ TEST_F(Debris, ParticlesMakeTheirFirstMoveInTheTickOfTheHit)
    for (int k = 0; k < DEBRIS_PER_HIT; k++) {
       const DEBRIS &d = game.debris[k];
       ASSERT_FALSE(is_free(d)) << "no throw leaves the window from there";
-      EXPECT_FLOAT_EQ(d.x, 163 + d.vx);
-      EXPECT_FLOAT_EQ(d.brightness, (float)(255 * 0.93));
+      EXPECT_EQ(d.x, 163 + d.vx);
+      EXPECT_EQ(d.brightness, (float)(255 * 0.93));
    }
 }
 
@@ -544,20 +567,53 @@ TEST_F(Debris, AHitFillsEightConsecutiveSlotsOverwritingTheOldest)
    EXPECT_EQ(memcmp(&game.debris[4], &old, sizeof old), 0);
 }
 
-TEST_F(Debris, AParticleFollowsGravityAndFadesInClosedForm)
+// Every move stores x + vx, y + vy, vy + 0.3 and brightness * 0.93 as
+// floats, each computed from the values before the move: the test's own
+// loop follows that rule, and the 40th move is pinned by value.
+TEST_F(Debris, AParticleFallsAndFadesRoundedToFloatEveryMove)
 {
-   const float x0 = 100, y0 = 100, vx = 1.5f, vy0 = -4;
-   game.debris[9] = {x0, y0, vx, vy0, 255};
+   DEBRIS want = {100, 100, 1.5f, -4, 255};
+   game.debris[9] = want;
    for (int n = 1; n <= 40; n++) {
       update_debris();
+      want = {want.x + want.vx, want.y + want.vy, want.vx, (float)(want.vy + 0.3),
+              (float)(want.brightness * 0.93)};
       SCOPED_TRACE(n);
       const DEBRIS &d = game.debris[9];
-      ASSERT_FALSE(is_free(d));
-      EXPECT_NEAR(d.x, x0 + n * vx, 1e-3);
-      EXPECT_NEAR(d.y, y0 + n * vy0 + 0.3 * n * (n - 1) / 2, 2e-3);
-      EXPECT_NEAR(d.vy, vy0 + 0.3 * n, 1e-4);
-      EXPECT_EQ(d.vx, vx);
-      EXPECT_NEAR(d.brightness, 255 * pow(0.93, n), 1e-3);
+      ASSERT_EQ(d.x, want.x);
+      ASSERT_EQ(d.y, want.y);
+      ASSERT_EQ(d.vx, want.vx);
+      ASSERT_EQ(d.vy, want.vy);
+      ASSERT_EQ(d.brightness, want.brightness);
+   }
+   const DEBRIS &d = game.debris[9];
+   EXPECT_EQ(d.x, 160.0f);
+   EXPECT_EQ(d.y, 0x1.5c0002p+7f);
+   EXPECT_EQ(d.vy, 0x1.000004p+3f);
+   EXPECT_EQ(d.brightness, 0x1.bfb8cp+3f) << "0x1.bfb8cap+3 when faded in float";
+}
+
+// Inputs where the rounding of gravity and fade shows: each sum or product
+// is taken in double and rounded once. In float arithmetic the first two
+// come out one unit higher in the last place, and with 0.93 moved by one
+// unit in the last place of its double the third does.
+TEST_F(Debris, GravityAndFadeRoundFromDoubleWhereItShows)
+{
+   struct CASE {
+      float vy, brightness;   // before the move
+      float vy_after, brightness_after;
+   };
+   const CASE cases[] = {
+      {-0x1.a147aap+0f, 100, -0x1.547adep+0f, 93},
+      {0, 0x1.12001p+7f, 0.3f, 0x1.fda3f4p+6f},
+      {0, 0x1.000022p+0f, 0.3f, 0x1.dc2934p-1f},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.vy << " " << c.brightness);
+      game.debris[0] = {100, 100, 0, c.vy, c.brightness};
+      update_debris();
+      EXPECT_EQ(game.debris[0].vy, c.vy_after);
+      EXPECT_EQ(game.debris[0].brightness, c.brightness_after);
    }
 }
 
@@ -593,8 +649,8 @@ TEST_F(Debris, ParticlesExactlyOnAnEdgeStayAndBeyondAreRemoved)
          EXPECT_EQ(d.y, c.start.y + c.start.vy);
       }
       EXPECT_EQ(d.vx, c.start.vx) << "speed and brightness are kept on removal";
-      EXPECT_FLOAT_EQ(d.vy, c.start.vy + 0.3f);
-      EXPECT_FLOAT_EQ(d.brightness, 200 * 0.93f);
+      EXPECT_EQ(d.vy, (float)(c.start.vy + 0.3));
+      EXPECT_EQ(d.brightness, (float)(200 * 0.93));
    }
 }
 
@@ -613,7 +669,7 @@ TEST_F(Debris, AParticleWhoseMoveEndsAtTheOriginIsFreeFromThenOn)
    update_debris();
    const DEBRIS moved = game.debris[0];
    EXPECT_TRUE(is_free(moved));
-   EXPECT_FLOAT_EQ(moved.vy, -4.7f);
+   EXPECT_EQ(moved.vy, -4.7f);
    update_debris();
    EXPECT_EQ(memcmp(&game.debris[0], &moved, sizeof moved), 0);
 }

@@ -78,35 +78,53 @@ TEST_F(DataFiles, TheCurrentFolderComesFirstAndStaysRelative)
    EXPECT_EQ(found, "tapeswirl.mod");
 }
 
+// The test programs sit in the build's tests folder.
+const fs::path EXE_FOLDER = fs::path(KX52_BINARY_DIR) / "tests";
+const fs::path SHARE_FOLDER = fs::path(KX52_BINARY_DIR) / "share" / "kx52";
+
 // Current folder, the executable's folder, ../share/kx52 from it, and the
 // installed data folder last.
 TEST(DataFolders, RunFromHereToTheInstalledDataFolder)
 {
-   std::vector<std::string> folders = data_folders();
-   fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
-   ASSERT_GE(folders.size(), 4u);
-   EXPECT_EQ(folders[0], "");
-   EXPECT_EQ(fs::path(folders[1]), exe.lexically_normal());
-   EXPECT_EQ(fs::path(folders[2]), (exe.parent_path() / "share" / "kx52").lexically_normal());
-   EXPECT_TRUE(fs::path(folders.back()).is_absolute());
-   EXPECT_EQ(fs::path(folders.back()).filename(), "kx52");
+   const std::vector<std::string> want = {"", EXE_FOLDER.lexically_normal().string(),
+                                          SHARE_FOLDER.lexically_normal().string(), KX52_DATA_DIR};
+   EXPECT_EQ(data_folders(), want);
 }
 
-// A folder of one's own data wins; what no folder holds keeps its bare name,
-// for the loaders to miss quietly and for load_text to name.
+// Start-up with data in the current folder, beside the executable and in
+// ../share/kx52 from it: each name goes to the first folder holding it, the
+// current folder's copy keeps its bare name, and a name no folder holds is
+// left bare for the loaders to miss quietly and for load_text to name.
 TEST_F(DataFiles, StartUpPointsTheGameAtWhatItFinds)
 {
-   reset_game();
+   const fs::path beside = EXE_FOLDER / "kx52-beside.cpp";
+   ASSERT_FALSE(fs::exists(SHARE_FOLDER)) << "left from an earlier run: " << SHARE_FOLDER;
+   ASSERT_FALSE(fs::exists(beside));
+   fs::create_directories(SHARE_FOLDER);
+   for (const char *name : {"sounds.dat", "tapeswirl.mod", "kx52-beside.cpp"})
+      std::ofstream(SHARE_FOLDER / name) << "data";
+   std::ofstream(beside) << "data";
    put("cwd", "sounds.dat");
+
+   reset_game();
+   game.text_path = "kx52-beside.cpp";
+   game.music_path = "tapeswirl.mod";
    fs::path previous = fs::current_path();
    fs::current_path(root / "cwd");
    find_data_files();
-   std::string sounds = game.sounds_path, text = game.text_path;
+   std::string sounds = game.sounds_path, music = game.music_path, text = game.text_path;
+   game.music_path = "kx52-nowhere.mod";
+   find_data_files();
+   std::string nowhere = game.music_path;
    fs::current_path(previous);
-   EXPECT_EQ(sounds, "sounds.dat");
-   EXPECT_NE(text, "");
-   EXPECT_TRUE(text == "kx52.cpp" || fs::path(text).is_absolute()) << text;
+   fs::remove_all(SHARE_FOLDER.parent_path());
+   fs::remove(beside);
    reset_game();
+
+   EXPECT_EQ(sounds, "sounds.dat");
+   EXPECT_EQ(music, (SHARE_FOLDER / "tapeswirl.mod").string());
+   EXPECT_EQ(text, (EXE_FOLDER / "kx52-beside.cpp").string());
+   EXPECT_EQ(nowhere, "kx52-nowhere.mod");
 }
 
 }  // namespace

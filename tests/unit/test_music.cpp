@@ -24,6 +24,63 @@ static constexpr int RATE = 22050;        // the game's playback rate, mono
 static constexpr long CHUNK = 4096;       // the game's stream buffer
 static constexpr long SECOND = 65536;     // DUMB's time unit per second
 
+// The music's output stream, stood in for at link time: DUMB's player asks
+// the sound library for it, and these record what was asked and take every
+// buffer the player renders, as the library's mixer would.
+struct STREAM_REQUEST {
+   int len, bits, stereo, freq;
+};
+static std::vector<STREAM_REQUEST> stream_requests;
+static AUDIOSTREAM stream;
+static std::vector<unsigned short> stream_buffer;
+static std::vector<unsigned short> *heard = nullptr;   // where taken buffers go, if anywhere
+static long buffers_taken = 0;
+
+AUDIOSTREAM *play_audio_stream(int len, int bits, int stereo, int freq, int, int)
+{
+   stream_requests.push_back({len, bits, stereo, freq});
+   stream_buffer.assign(size_t(len) * (stereo ? 2 : 1), 0);
+   stream = AUDIOSTREAM{};
+   stream.len = len;
+   return &stream;
+}
+
+// The mixer always wants the next buffer: every poll renders one.
+void *get_audio_stream_buffer(AUDIOSTREAM *)
+{
+   return stream_buffer.data();
+}
+
+void free_audio_stream_buffer(AUDIOSTREAM *)
+{
+   buffers_taken++;
+   if (heard)
+      heard->insert(heard->end(), stream_buffer.begin(), stream_buffer.end());
+}
+
+void stop_audio_stream(AUDIOSTREAM *) {}
+
+void voice_set_priority(int, int) {}
+
+// Starts the music at PATH as start-up does, with the stream record empty.
+static void start_game_music(const std::string &path)
+{
+   reset_game();
+   stream_requests.clear();
+   buffers_taken = 0;
+   game.music_path = path.c_str();
+   register_music_files();
+   start_music();
+}
+
+// Stops and frees what start_game_music made (the game itself never does).
+static void stop_game_music()
+{
+   al_stop_duh(game.music_player);
+   unload_duh(game.music);
+   reset_game();
+}
+
 // Offsets in the module header.
 static constexpr int SONG_LENGTH_AT = 950;
 static constexpr int RESTART_AT = 951;
@@ -132,43 +189,33 @@ TEST(music_module, hostile_modules_in_the_corpus_are_the_built_ones)
    EXPECT_EQ(nested_loop_module().size(), 2820u);
 }
 
-// Loads bytes as the game loads its music; NULL when refused.
-static DUH *load_bytes(const std::string &bytes)
-{
-   std::string path = write_temp_file(bytes);
-   DUH *duh = load_music(path.c_str());
-   std::remove(path.c_str());
-   return duh;
-}
-
 // Bytes in use on the heap.
 static size_t heap_in_use()
 {
    return mallinfo2().uordblks;
 }
 
-// The game loads these without DUMB's run-through, and playing them, as the
-// player renders them buffer by buffer, takes no memory beyond the first
-// buffers however long it goes on: half an hour of each here.
+// The game loads these without DUMB's run-through and plays them through
+// its own player; rendered buffer by buffer as the game polls, they take no
+// memory beyond the first buffers however long they go on: half an hour of
+// each here.
 TEST(music_module, hostile_modules_play_on_in_constant_memory)
 {
-   dumb_register_packfiles();
    for (const std::string &bytes : {nested_loop_module(), long_delay_module()}) {
-      DUH *duh = load_bytes(bytes);
-      ASSERT_NE(duh, nullptr);
-      DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-      ASSERT_NE(sr, nullptr);
-      static short buffer[CHUNK];
+      std::string path = write_temp_file(bytes);
+      start_game_music(path);
+      std::remove(path.c_str());
+      ASSERT_NE(game.music_player, nullptr);
       long buffers = 30 * 60 * RATE / CHUNK;
       size_t settled = 0;
       for (long k = 0; k < buffers; k++) {
-         ASSERT_EQ(duh_render(sr, 16, 0, 1.0f, 65536.0f / RATE, CHUNK, buffer), CHUNK) << "buffer " << k;
+         poll_music();
          if (k == 10)
             settled = heap_in_use();
       }
+      EXPECT_EQ(buffers_taken, buffers);
       EXPECT_EQ(heap_in_use(), settled);
-      duh_end_sigrenderer(sr);
-      unload_duh(duh);
+      stop_game_music();
    }
 }
 
@@ -244,44 +291,79 @@ INSTANTIATE_TEST_SUITE_P(music_module, module_check_cases, ::testing::ValuesIn(m
                             return std::string(info.param.name);
                          });
 
-// The music as the game loads it.
-class music_playback : public ::testing::Test {
- protected:
-   void SetUp() override
-   {
-      dumb_register_packfiles();
-      duh = dumb_load_mod(MUSIC_PATH.c_str());
-      ASSERT_NE(duh, nullptr);
-   }
-   void TearDown() override { unload_duh(duh); }
-   DUH *duh = nullptr;
-};
-
-TEST_F(music_playback, lasts_at_least_a_minute)
+// How long the committed module plays before it repeats, by DUMB's own
+// run-through (which the game skips: it needs no length).
+static long module_length()
 {
-   EXPECT_GE(duh_get_length(duh), 60 * SECOND);
-   EXPECT_LE(duh_get_length(duh), 150 * SECOND);
+   dumb_register_packfiles();
+   DUH *duh = dumb_load_mod(MUSIC_PATH.c_str());
+   long length = duh ? duh_get_length(duh) : 0;
+   unload_duh(duh);
+   return length;
 }
 
-// Renders the song through its end and ten seconds beyond, as the game
-// would, and looks at every second: full buffers, sound, no clipping.
-TEST_F(music_playback, plays_without_gaps_and_repeats_past_its_length)
+TEST(music_playback, lasts_at_least_a_minute)
 {
+   EXPECT_GE(module_length(), 60 * SECOND);
+   EXPECT_LE(module_length(), 150 * SECOND);
+}
+
+// The game asks for one stream of 4096-sample buffers, mono, 16 bits,
+// 22050 a second, and its player fills them with the module from its start
+// at full volume: the same samples DUMB renders with those settings.
+TEST(music_playback, starts_mono_at_22050_and_full_volume_from_the_start)
+{
+   std::vector<unsigned short> sound;
+   heard = &sound;
+   start_game_music(MUSIC_PATH);
+   ASSERT_NE(game.music_player, nullptr);
+   for (int k = 0; k < 20; k++)
+      poll_music();
+   heard = nullptr;
+   ASSERT_EQ(stream_requests.size(), 1u);
+   const STREAM_REQUEST &r = stream_requests[0];
+   EXPECT_EQ(r.len, CHUNK);
+   EXPECT_EQ(r.bits, 16);
+   EXPECT_EQ(r.stereo, 0);
+   EXPECT_EQ(r.freq, RATE);
+   stop_game_music();
+
+   DUH *duh = dumb_load_mod_quick(MUSIC_PATH.c_str());
+   ASSERT_NE(duh, nullptr);
    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-   ASSERT_NE(sr, nullptr);
-   long total = (duh_get_length(duh) / SECOND + 10) * RATE;
-   std::vector<short> sound(total);
-   for (long done = 0; done < total; done += CHUNK) {
-      long want = std::min(CHUNK, total - done);
-      ASSERT_EQ(duh_render(sr, 16, 0, 1.0f, 65536.0f / RATE, want, &sound[done]), want) << "at sample " << done;
-   }
+   std::vector<unsigned short> want(20 * CHUNK);
+   for (int k = 0; k < 20; k++)
+      ASSERT_EQ(duh_render(sr, 16, 1, 1.0f, 65536.0f / RATE, CHUNK, &want[k * CHUNK]), CHUNK);
    duh_end_sigrenderer(sr);
+   unload_duh(duh);
+   ASSERT_EQ(sound.size(), want.size());
+   EXPECT_TRUE(sound == want) << "the game's player renders other samples";
+}
+
+// The game's player, polled through the song's end and ten seconds beyond,
+// hands over a full buffer every time, every second of it sounding and none
+// clipped: the music repeats with no gap.
+TEST(music_playback, plays_without_gaps_and_repeats_past_its_length)
+{
+   long total = (module_length() / SECOND + 10) * RATE;
+   std::vector<unsigned short> sound;
+   heard = &sound;
+   start_game_music(MUSIC_PATH);
+   ASSERT_NE(game.music_player, nullptr);
+   long polls = (total + CHUNK - 1) / CHUNK;
+   for (long k = 0; k < polls; k++)
+      poll_music();
+   heard = nullptr;
+   EXPECT_EQ(buffers_taken, polls);
+   stop_game_music();
+   ASSERT_GE(long(sound.size()), total);
    for (long start = 0; start + RATE <= total; start += RATE) {
       double sum = 0;
       int peak = 0;
       for (long k = start; k < start + RATE; k++) {
-         sum += double(sound[k]) * sound[k];
-         peak = std::max(peak, std::abs(int(sound[k])));
+         int v = int(sound[k]) - 0x8000;   // unsigned samples, silence at 0x8000
+         sum += double(v) * v;
+         peak = std::max(peak, std::abs(v));
       }
       SCOPED_TRACE("second " + std::to_string(start / RATE));
       EXPECT_GT(std::sqrt(sum / RATE), 1000.0);   // about -30 dBFS
@@ -289,14 +371,21 @@ TEST_F(music_playback, plays_without_gaps_and_repeats_past_its_length)
    }
 }
 
-// When the file is missing the game holds null handles and still calls these.
-TEST(music_module, null_handles_are_harmless)
+// With no module, or one the check refuses, the game holds no music and no
+// player, asks for no stream, and its polls do nothing.
+TEST(music_playback, no_usable_module_means_no_music_and_harmless_polls)
 {
-   dumb_register_packfiles();
-   EXPECT_EQ(dumb_load_mod((MUSIC_PATH + ".missing").c_str()), nullptr);
-   dumb_it_do_initial_runthrough(nullptr);
-   EXPECT_EQ(al_start_duh(nullptr, 1, 0, 1.0f, CHUNK, RATE), nullptr);
-   EXPECT_NE(al_poll_duh(nullptr), 0);   // nonzero: "finished"
-   al_stop_duh(nullptr);
-   unload_duh(nullptr);
+   const std::string cases[] = {MUSIC_PATH + ".missing", write_temp_file("not a module")};
+   for (const std::string &path : cases) {
+      SCOPED_TRACE(path);
+      start_game_music(path);
+      EXPECT_EQ(game.music, nullptr);
+      EXPECT_EQ(game.music_player, nullptr);
+      for (int k = 0; k < 3; k++)
+         poll_music();
+      EXPECT_TRUE(stream_requests.empty());
+      EXPECT_EQ(buffers_taken, 0);
+   }
+   std::remove(cases[1].c_str());
+   reset_game();
 }

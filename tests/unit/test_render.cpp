@@ -182,7 +182,11 @@ TEST_P(RowsAtOffset, EveryRowStandsAtItsCellPlusTheOffsetInBrightGreen)
 INSTANTIATE_TEST_SUITE_P(Offsets, RowsAtOffset,
                          ::testing::Values(OFFSET_CASE{0, 0}, OFFSET_CASE{16, 0},
                                            OFFSET_CASE{3, 3}, OFFSET_CASE{7, 7},
-                                           OFFSET_CASE{8 * 1000 + 7, 7}));
+                                           OFFSET_CASE{8 * 1000 + 7, 7}),
+                         [](const ::testing::TestParamInfo<OFFSET_CASE> &info) {
+                            return "tick_" + std::to_string(info.param.frame_count) + "_offset_" +
+                                   std::to_string(info.param.offset);
+                         });
 
 TEST_F(FieldRows, BottomRowAtOffsetSevenShowsOnlyItsTopPixelRow)
 {
@@ -439,7 +443,11 @@ INSTANTIATE_TEST_SUITE_P(
                      MESSAGE_CASE{5000, 0, "You won!", BRIGHT_GREEN, 288},
                      MESSAGE_CASE{0, 1, "GAME OVER", RED, 284},
                      MESSAGE_CASE{100, 1, "GAME OVER", RED, 284},
-                     MESSAGE_CASE{61, 7, "GAME OVER", RED, 284}));
+                     MESSAGE_CASE{61, 7, "GAME OVER", RED, 284}),
+   [](const ::testing::TestParamInfo<MESSAGE_CASE> &info) {
+      return "blank_rows_" + std::to_string(info.param.blank_rows) + "_game_over_" +
+             std::to_string(info.param.game_over);
+   });
 
 struct SHOT_CASE {
    const char *name;

@@ -2,6 +2,12 @@
 // through the logic tick alone, then compared with a digest taken once.
 // Any change in the order of the random draws or of the steps of a tick
 // changes the digest. The recorded values hold for glibc's rand().
+//
+// The digest is a change detector, not a proof of the rules: it was taken
+// from the game as it was, and says only that the logic still does exactly
+// what it did then. The facts beside it (shots, hits, the ticks of loss and
+// win) are checked against the rules. When the digest changes, find which
+// change moved it; record the new value only when that change is meant.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End-to-end helpers, sourced by the tests in tests/e2e and by
 # tools/screenshot.sh: a private Xvfb, a run folder, the game in it, keys,
 # screenshots and pixel checks. Every wait is bounded; whatever was started

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sound capture for the end-to-end tests, sourced after tests/e2e/lib/e2e.sh.
 #
 # The game is run with a private HOME whose .asoundrc makes ALSA's default
@@ -82,7 +83,7 @@ alsa_fragsize = $E2E_SOUND_FRAGMENT
 EOF
 }
 
-# Starts ./kx52 ARGS (in the current folder) with its sound captured, waits for its window. Do not call in $(...).
+# Starts ./kx52 (in the current folder) with its sound captured, waits for its window. Do not call in $(...).
 e2e_sound_start_game() {
   local saved_home=$HOME saved_allegro=${ALLEGRO-} had_allegro=${ALLEGRO+1}
   local saved_alsa=${ALSA_CONFIG_PATH-} had_alsa=${ALSA_CONFIG_PATH+1}
@@ -93,7 +94,7 @@ e2e_sound_start_game() {
   export HOME=$E2E_SOUND_HOME
   unset ALLEGRO ALSA_CONFIG_PATH
   E2E_SOUND_STARTED=$(date +%s.%N)
-  e2e_start_game "$@" >/dev/null
+  e2e_start_game >/dev/null
   export HOME=$saved_home
   [ -n "$had_allegro" ] && export ALLEGRO=$saved_allegro
   [ -n "$had_alsa" ] && export ALSA_CONFIG_PATH=$saved_alsa

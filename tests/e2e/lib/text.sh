@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Which text the game shows, for the end-to-end tests; sourced after
 # tests/e2e/lib/e2e.sh.
 #
