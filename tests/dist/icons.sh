@@ -7,7 +7,7 @@ dir=$1 ico=$2
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf -- "$tmp"' EXIT
 sizes="16 32 48 64 128 256"
-convert "$ico[0]" "$tmp/ico.png" || exit 1
+convert "${ico}[0]" "$tmp/ico.png" || exit 1
 status=0
 
 # Prints and checks one image: NAME, the PNG or ICO frame, its expected SIZE.
@@ -25,7 +25,7 @@ echo "kx52.ico: $frames images"
 [ "$frames" = 6 ] || status=1
 index=0
 for size in $sizes; do
-  check_image "kx52.ico image $index" "$ico[$index]" "$size"
+  check_image "kx52.ico image $index" "${ico}[$index]" "$size"
   index=$((index + 1))
 done
 for size in $sizes; do

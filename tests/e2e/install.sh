@@ -102,6 +102,7 @@ check_menu_entry() {
     e2e_x xdotool keyup Escape >/dev/null 2>&1
   fi
   e2e_check "$what: the game started from the menu ends by Esc" _e2e_gone "$pid"
+  # shellcheck disable=SC2034  # read by the library's clean-up at exit
   E2E_GAME_PID=""
 }
 

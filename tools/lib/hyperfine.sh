@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Timing in rounds with hyperfine, sourced by the timing tools.
 #
 # hyperfine takes all the runs of one command before the next command's, so
