@@ -13,7 +13,7 @@ if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
-             dpkg-dev file)
+             dpkg-dev file libebur128-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch and zip;

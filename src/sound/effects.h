@@ -9,6 +9,24 @@ constexpr int SFX_HIT = 2;
 constexpr int SFX_SHOT = 3;
 constexpr int SFX_COUNT = 4;
 
+// The mixer's voices, the music's stream among them: enough that held fire
+// leaves most shots and hits whole instead of taking each other's voices.
+constexpr int SOUND_VOICES = 32;
+// Allegro's volume per voice: a centred voice at volume 255 comes out at
+// half of full scale, as with its default for eight voices.
+constexpr int VOICE_VOLUME_SCALE = 1;
+// Ranks of the samples for a voice when all are busy: a sound can take the
+// voice of one of its own rank or below, the oldest first. The win and the
+// loss outrank everything, so the shots and hits around them never cut
+// them off; hits rank below everything, Allegro's music stream included
+// (it keeps the default rank of 128), so the densest hail of hits gives
+// way to a shot and can never silence the music.
+constexpr int END_SOUND_PRIORITY = 255;
+constexpr int HIT_PRIORITY = 96;
+
+void reserve_sound_voices(void);
+void install_game_sound(const char *config_path);
+
 void load_sounds(void);
 void play_effect(int effect, int volume, int pan, int frequency);
 void play_win_sound(void);
