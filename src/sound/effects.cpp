@@ -55,8 +55,7 @@ void load_sounds(void)
    if (data && has_effect_samples(data)) {
       rank_sounds(data);
       game.sounds = data;
-   }
-   else if (data)
+   } else if (data)
       unload_datafile(data);
 }
 

@@ -2,6 +2,7 @@
 // stereo at 44100 Hz, as tests/e2e/lib/sound.sh records it) against the
 // sound report's own renders, printed as "name value" lines.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -132,37 +133,65 @@ static long locate(const STEREO &a, const STEREO &b, long b_first)
    return -1;
 }
 
+// The root mean square of S over LENGTH frames from frame FROM.
+static double rms(const STEREO &s, long from, long length)
+{
+   double sum = 0;
+   for (long t = 0; t < 2 * length; t++)
+      sum += double(s[2 * from + t]) * s[2 * from + t];
+   return std::sqrt(sum / double(2 * length));
+}
+
+// The share of render B from frame M that capture A holds from frame O,
+// over LENGTH frames: its projection on the render, 1 when all is there.
+static double held_share(const STEREO &a, long o, const STEREO &b, long m, long length)
+{
+   double own = 0, shared = 0;
+   for (long t = 0; t < 2 * length; t++) {
+      double x = b[2 * m + t];
+      double y = o >= 0 && 2 * o + t < (long)a.size() ? a[2 * o + t] : 0;
+      own += x * x, shared += x * y;
+   }
+   return own > 0 ? shared / own : 0;
+}
+
 // Whether a sound the tool rendered alone (WAV) plays whole in a capture of
 // the game in which other sounds play around it: with the render lined up
 // in the capture, the capture's projection on the render in each 50 ms
-// stretch must hold at least half of the render. A sound that plays holds
-// all of it, the shots and hits around it adding nothing that follows its
+// stretch must hold at least half of it. A sound that plays holds all of
+// it, the shots and hits around it adding nothing that follows its
 // waveform; a cut one holds none from the cut on. Stretches where the
-// render is near silent (its fade) are not judged.
+// render is near silent (its fade) are not judged. A sound thread starved
+// of time can lose a whole fragment of the capture: the render is lined up
+// again for each stretch, by whole fragments, up to two either way.
 int report_whole(const char *raw, const char *wav)
 {
    STEREO a = read_frames(raw, 0, true), b = read_frames(wav, WAV_HEADER, false);
    long b_first = first_sound(b), start = locate(a, b, b_first);
-   const long STRETCH = MIX_RATE / 20;
-   const double QUIET = 300.0 * 300.0 * 2 * STRETCH;   // RMS 300 of 32768
-   long judged = 0, whole = 0, cut_at = -1;
+   const long STRETCH = MIX_RATE / 20, QUIET = 300;   // RMS 300 of 32768: its fade
+   long judged = 0, whole = 0, cut_at = -1, shift = 0;
    for (long t = 0; start >= 0 && b_first + t + STRETCH <= long(b.size() / 2); t += STRETCH) {
-      double own = 0, shared = 0;
-      for (long k = 2 * t; k < 2 * (t + STRETCH); k++) {
-         double x = b[2 * b_first + k];
-         double y = 2 * start + k < (long)a.size() ? a[2 * start + k] : 0;
-         own += x * x, shared += x * y;
-      }
-      if (own < QUIET)
+      if (rms(b, b_first + t, STRETCH) < QUIET)
          continue;
+      double best = -1;
+      long best_shift = shift;
+      for (long k = -2; k <= 2; k++) {
+         long o = start + t + shift + k * MIX_FRAGMENT;
+         double share = held_share(a, o, b, b_first + t, STRETCH);
+         if (share > best)
+            best = share, best_shift = shift + k * MIX_FRAGMENT;
+      }
       judged++;
-      if (shared * 2 > own)
+      if (best > 0.5) {
          whole++;
-      else if (cut_at < 0)
+         shift = best_shift;
+      } else if (cut_at < 0) {
          cut_at = t;
+      }
    }
    print("whole_start_seconds", start < 0 ? -1 : double(start) / MIX_RATE);
    std::printf("whole_stretches %ld of %ld\n", whole, judged);
    print("whole_first_cut_seconds", cut_at < 0 ? -1 : double(cut_at) / MIX_RATE);
+   print("whole_lost_frames", double(-shift));
    return a.empty() || b.empty() ? 1 : 0;
 }

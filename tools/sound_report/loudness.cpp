@@ -20,7 +20,8 @@ static ebur128_state *meter(const STEREO &s, SPAN span, int mode, unsigned long 
    int windowed = window_ms ? ebur128_set_max_window(st, window_ms) : EBUR128_SUCCESS;
    if ((windowed != EBUR128_SUCCESS && windowed != EBUR128_ERROR_NO_CHANGE)
        || (span.last > span.first
-           && ebur128_add_frames_short(st, s.data() + 2 * span.first, size_t(span.last - span.first))
+           && ebur128_add_frames_short(st, s.data() + 2 * span.first,
+                                       size_t(span.last - span.first))
                  != EBUR128_SUCCESS)) {
       ebur128_destroy(&st);
       return nullptr;
