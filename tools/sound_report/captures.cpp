@@ -162,32 +162,31 @@ static double held_share(const STEREO &a, long o, const STEREO &b, long m, long 
 // it, the shots and hits around it adding nothing that follows its
 // waveform; a cut one holds none from the cut on. Stretches where the
 // render is near silent (its fade) are not judged. A sound thread starved
-// of time can lose a whole fragment of the capture: the render is lined up
-// again for each stretch, by whole fragments, up to two either way.
+// of time loses whole fragments of the capture, several at once on a busy
+// machine: a stretch not found where the last one was is looked for by
+// whole fragments, nearest first, up to eight either way.
 int report_whole(const char *raw, const char *wav)
 {
    STEREO a = read_frames(raw, 0, true), b = read_frames(wav, WAV_HEADER, false);
    long b_first = first_sound(b), start = locate(a, b, b_first);
    const long STRETCH = MIX_RATE / 20, QUIET = 300;   // RMS 300 of 32768: its fade
+   const long LOST_FRAGMENTS = 8;
    long judged = 0, whole = 0, cut_at = -1, shift = 0;
    for (long t = 0; start >= 0 && b_first + t + STRETCH <= long(b.size() / 2); t += STRETCH) {
       if (rms(b, b_first + t, STRETCH) < QUIET)
          continue;
-      double best = -1;
-      long best_shift = shift;
-      for (long k = -2; k <= 2; k++) {
-         long o = start + t + shift + k * MIX_FRAGMENT;
-         double share = held_share(a, o, b, b_first + t, STRETCH);
-         if (share > best)
-            best = share, best_shift = shift + k * MIX_FRAGMENT;
+      // The nearest shift that finds the stretch, the present one first.
+      bool found = false;
+      for (long k = 0; !found && k <= 2 * LOST_FRAGMENTS; k++) {
+         long step = (k % 2 ? -1 : 1) * ((k + 1) / 2) * MIX_FRAGMENT;
+         found = held_share(a, start + t + shift + step, b, b_first + t, STRETCH) > 0.5;
+         if (found)
+            shift += step;
       }
       judged++;
-      if (best > 0.5) {
-         whole++;
-         shift = best_shift;
-      } else if (cut_at < 0) {
+      whole += found;
+      if (!found && cut_at < 0)
          cut_at = t;
-      }
    }
    print("whole_start_seconds", start < 0 ? -1 : double(start) / MIX_RATE);
    std::printf("whole_stretches %ld of %ld\n", whole, judged);
