@@ -21,12 +21,12 @@ constexpr int RATE = 22050;                  // samples per second
 // interpolating mixer an octave higher and about 10 dB lower.
 constexpr int LOSS_RATE = 44100;
 constexpr int64_t ONE = int64_t(1) << 30;    // 1.0 in Q30 fixed point
-constexpr int HIT_MS = 32;                   // length of a hit
+constexpr int HIT_MS = 24;                   // length of a hit
 // Stored peaks, of 32767. The game plays hits and shots at volumes 10 to
 // 29 of 255, in up to 31 voices at once, so these set the effects'
 // balance against the music.
-constexpr int64_t HIT_PEAK = 28000;
-constexpr int64_t SHOT_PEAK = 23500;
+constexpr int64_t HIT_PEAK = 26500;
+constexpr int64_t SHOT_PEAK = 24000;
 
 typedef std::vector<int64_t> WAVE;           // Q30 samples before levelling
 typedef std::vector<unsigned char> BYTES;
@@ -183,7 +183,7 @@ static WAVE make_loss(void)
    return w;
 }
 
-// A hit, 45 ms: a short, bright impact that small speakers carry and the
+// A hit, 24 ms: a short, bright impact that small speakers carry and the
 // bass line does not cover. A knock at 1.2 kHz with an overtone at 2.7 kHz
 // and a crack of noise between 300 Hz and 2.5 kHz carry most of it, over
 // a small thump falling from 330 to 165 Hz, saturated for its harmonics.

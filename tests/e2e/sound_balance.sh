@@ -17,9 +17,10 @@ source "$root/tests/e2e/lib/e2e.sh"
 source "$root/tests/e2e/lib/sound.sh"
 
 REPORT=${KX52_SOUND_REPORT:-$KX52_RUN_DIR/../sound_report}
-# The stretch of capture measured: past start-up, the intro, into the theme.
+# The stretch of capture measured: past start-up, the intro and the theme,
+# as sound_report measures held fire.
 FROM=2
-TO=20
+TO=30
 # Effects within this many dB of the music; at the left edge no more than
 # EDGE_DB over it.
 BALANCE_DB=3
