@@ -12,9 +12,13 @@ constexpr int SFX_COUNT = 4;
 // The mixer's voices, the music's stream among them: enough that held fire
 // leaves most shots and hits whole instead of taking each other's voices.
 constexpr int SOUND_VOICES = 32;
-// Allegro's volume per voice: a centred voice at volume 255 comes out at
-// half of full scale, as with its default for eight voices.
-constexpr int VOICE_VOLUME_SCALE = 1;
+// Allegro's volume per voice: a centred voice at volume 255 comes out at a
+// quarter of full scale, the music too. Half would leave too little room
+// for the shots that a late frame starts at once: the ticks it catches up
+// on fire together, their sounds start in step and their peaks add up,
+// and at the left edge, where the shots' pan of 448 plays them 1.8 times
+// louder on one side, a few of them over the music clip.
+constexpr int VOICE_VOLUME_SCALE = 2;
 // Ranks of the samples for a voice when all are busy: a sound can take the
 // voice of one of its own rank or below, the oldest first. The win and the
 // loss outrank everything, so the shots and hits around them never cut

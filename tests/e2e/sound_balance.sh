@@ -73,11 +73,13 @@ captured_run() {
     centre) e2e_keydown space ;;
     left) e2e_keydown space && e2e_keydown Left ;;
     sweep)
+      # Each hold in one xdotool call, timed by xdotool itself: 0.8 s is
+      # 48 ticks, 202 pixels; the focus is set once, as between holds it
+      # would lengthen them.
       e2e_keydown space
-      e2e_keydown Right && sleep 0.4 && e2e_keyup Right
+      e2e_x xdotool keydown Right sleep 0.4 keyup Right
       while ! _e2e_sound_reached "$TO" && [ "$SECONDS" -lt "$deadline" ]; do
-        e2e_keydown Left && sleep 0.8 && e2e_keyup Left
-        e2e_keydown Right && sleep 0.8 && e2e_keyup Right
+        e2e_x xdotool keydown Left sleep 0.8 keyup Left keydown Right sleep 0.8 keyup Right
       done
       ;;
   esac
