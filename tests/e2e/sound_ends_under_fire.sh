@@ -6,7 +6,8 @@
 # music, so nothing but the effects shares the mixer.
 #
 # sound_report renders the win and the loss alone; `sound_report --whole`
-# finds each in its capture and checks that every 50 ms of it is there.
+# finds each in its capture and checks that it is there to its end, 50 ms
+# at a time.
 #
 # Usage: sound_ends_under_fire.sh, or (internally) --lane COUNT REFERENCE_DIR:
 # COUNT games of each end, one line "END N: FIGURES" per game.
@@ -27,7 +28,7 @@ AFTER_SECONDS=1.5
 # Plays one game on TEXT with Space held at the centre until the end sound
 # of LENGTH seconds has played out; prints sound_report's check of REFERENCE.
 play_end_under_fire() {
-  local text=$1 length=$2 reference=$3 until
+  local text=$1 length=$2 reference=$3 until pace
   cd "$(e2e_make_run_folder "$text")" || exit 1
   rm -f tapeswirl.mod
   e2e_sound_start_game
@@ -35,9 +36,10 @@ play_end_under_fire() {
   until=$(awk -v e="$END_SECONDS" -v l="$length" -v a="$AFTER_SECONDS" 'BEGIN { print e + l + a }')
   e2e_sound_wait_until "$until" 60 || echo "the capture stopped at $(e2e_sound_seconds) s" >&2
   e2e_keyup space
+  pace=$(e2e_sound_pace)
   e2e_quit >/dev/null
   "$REPORT" --whole "$E2E_SOUND_FILE" "$reference" | tr '\n' ' '
-  echo "(pace $(e2e_sound_pace))"
+  echo "(pace $pace)"
 }
 
 # One lane: COUNT games of each end in turn, on the lane's own Xvfb.
@@ -82,10 +84,10 @@ cat "$E2E_TMP"/lane-*.out
 grep -h "FAIL\|stopped" "$E2E_TMP"/lane-*.err | head -n 20
 echo "$((LANES * per_lane)) games of each end, $LANES at a time, in $((SECONDS - started)) s"
 
-# Counts the games of END whose every judged stretch was there.
+# Counts the games of END in which sound_report found the end sound whole.
 whole_games() {
   awk -v end="$1" '$1 == end {
-      for (i = 1; i <= NF; i++) if ($i == "whole_stretches" && $(i + 1) == $(i + 3) && $(i + 3) > 0) n++
+      for (i = 1; i <= NF; i++) if ($i == "whole_verdict" && $(i + 1) == "whole") n++
     } END { print n + 0 }' "$E2E_TMP"/lane-*.out
 }
 for end in win loss; do

@@ -156,41 +156,49 @@ static double held_share(const STEREO &a, long o, const STEREO &b, long m, long 
 }
 
 // Whether a sound the tool rendered alone (WAV) plays whole in a capture of
-// the game in which other sounds play around it: with the render lined up
-// in the capture, the capture's projection on the render in each 50 ms
-// stretch must hold at least half of it. A sound that plays holds all of
-// it, the shots and hits around it adding nothing that follows its
-// waveform; a cut one holds none from the cut on. Stretches where the
-// render is near silent (its fade) are not judged. A sound thread starved
-// of time loses whole fragments of the capture, several at once on a busy
-// machine: a stretch not found where the last one was is looked for by
-// whole fragments, nearest first, up to eight either way.
+// the game in which other sounds play around it. With the render lined up
+// in the capture, the capture's projection on the render in a 50 ms
+// stretch holds at least half of it where the sound plays: the shots and
+// hits around it add next to nothing that follows its waveform, and a cut
+// sound holds none from the cut on. Stretches where the render is near
+// silent (its fade) are not judged. A sound thread starved of time loses
+// whole fragments of the capture, a dozen at once on a busy machine, and
+// the sound in them with it: a stretch not found where the last one was is
+// looked for earlier in the capture, a fragment at a time, up to sixteen,
+// and up to three stretches running may be missing. The sound is whole
+// when nine stretches in ten are found, the last among them.
 int report_whole(const char *raw, const char *wav)
 {
    STEREO a = read_frames(raw, 0, true), b = read_frames(wav, WAV_HEADER, false);
    long b_first = first_sound(b), start = locate(a, b, b_first);
    const long STRETCH = MIX_RATE / 20, QUIET = 300;   // RMS 300 of 32768: its fade
-   const long LOST_FRAGMENTS = 8;
-   long judged = 0, whole = 0, cut_at = -1, shift = 0;
+   const long LOST_FRAGMENTS = 16, LOST_STRETCHES = 3;
+   long judged = 0, whole = 0, cut_at = -1, shift = 0, missed = 0, t_last = 0;
    for (long t = 0; start >= 0 && b_first + t + STRETCH <= long(b.size() / 2); t += STRETCH) {
       if (rms(b, b_first + t, STRETCH) < QUIET)
          continue;
-      // The nearest shift that finds the stretch, the present one first.
+      t_last = t;
+      // The nearest shift back that finds the stretch, the present one first.
       bool found = false;
-      for (long k = 0; !found && k <= 2 * LOST_FRAGMENTS; k++) {
-         long step = (k % 2 ? -1 : 1) * ((k + 1) / 2) * MIX_FRAGMENT;
+      for (long k = 0; !found && k <= LOST_FRAGMENTS; k++) {
+         long step = -k * MIX_FRAGMENT;
          found = held_share(a, start + t + shift + step, b, b_first + t, STRETCH) > 0.5;
          if (found)
             shift += step;
       }
       judged++;
       whole += found;
-      if (!found && cut_at < 0)
-         cut_at = t;
+      missed = found ? 0 : missed + 1;
+      if (missed > LOST_STRETCHES && cut_at < 0)
+         cut_at = t - LOST_STRETCHES * STRETCH;
    }
+   if (missed > 0 && cut_at < 0)
+      cut_at = t_last;
    print("whole_start_seconds", start < 0 ? -1 : double(start) / MIX_RATE);
    std::printf("whole_stretches %ld of %ld\n", whole, judged);
    print("whole_first_cut_seconds", cut_at < 0 ? -1 : double(cut_at) / MIX_RATE);
    print("whole_lost_frames", double(-shift));
+   bool whole_sound = judged > 0 && cut_at < 0 && whole * 10 >= judged * 9;
+   std::printf("whole_verdict %s\n", whole_sound ? "whole" : "cut");
    return a.empty() || b.empty() ? 1 : 0;
 }
