@@ -26,16 +26,17 @@ END_SECONDS=8.6
 AFTER_SECONDS=1.5
 
 # Plays one game on TEXT with Space held at the centre until the end sound
-# of LENGTH seconds has played out; prints sound_report's check of REFERENCE.
+# of LENGTH seconds has played out; prints sound_report's check of REFERENCE
+# on one line.
 play_end_under_fire() {
   local text=$1 length=$2 reference=$3 until pace
   cd "$(e2e_make_run_folder "$text")" || exit 1
   rm -f tapeswirl.mod
   e2e_sound_start_game
-  e2e_keydown space
+  e2e_keydown space >/dev/null
   until=$(awk -v e="$END_SECONDS" -v l="$length" -v a="$AFTER_SECONDS" 'BEGIN { print e + l + a }')
   e2e_sound_wait_until "$until" 60 || echo "the capture stopped at $(e2e_sound_seconds) s" >&2
-  e2e_keyup space
+  e2e_keyup space >/dev/null
   pace=$(e2e_sound_pace)
   e2e_quit >/dev/null
   "$REPORT" --whole "$E2E_SOUND_FILE" "$reference" | tr '\n' ' '
@@ -54,9 +55,12 @@ run_lane() {
   awk 'BEGIN { for (i = 0; i < 60; i++) printf "x%39sx\n", "" }' >"$E2E_TMP/lose.txt"
   win_length=$(e2e_sound_sample_seconds "$KX52_RUN_DIR/sounds.dat" 0) || e2e_die "no win sample"
   loss_length=$(awk -v s="$(e2e_sound_sample_seconds "$KX52_RUN_DIR/sounds.dat" 1)" 'BEGIN { print s * 5 }')
+  # Each game in this shell, not in $(...), so the lane ends any it started.
   for k in $(seq "$count"); do
-    echo "win $k: $(play_end_under_fire "$E2E_TMP/empty.txt" "$win_length" "$reference/win.wav")"
-    echo "loss $k: $(play_end_under_fire "$E2E_TMP/lose.txt" "$loss_length" "$reference/loss.wav")"
+    printf 'win %s: ' "$k"
+    play_end_under_fire "$E2E_TMP/empty.txt" "$win_length" "$reference/win.wav"
+    printf 'loss %s: ' "$k"
+    play_end_under_fire "$E2E_TMP/lose.txt" "$loss_length" "$reference/loss.wav"
   done
 }
 
