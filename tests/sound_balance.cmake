@@ -3,9 +3,9 @@
 # meaning). This file registers the test when included, and is the test
 # when run with -P (with -DCALIBRATE=1, the loudness check below).
 if(CMAKE_SCRIPT_MODE_FILE AND CALIBRATE)
-  # The report's K-weighting against BS.1770's own filters: sines at -20 dBFS
-  # in both channels read as the standard's 48 kHz filters weigh them
-  # (-20.00, -21.82 and -16.65 LUFS), within 0.15 dB.
+  # The report's loudness (libebur128) against BS.1770's own filters: sines
+  # at -20 dBFS in both channels read as the standard's 48 kHz filters
+  # weigh them (-20.00, -21.82 and -16.65 LUFS), within 0.15 dB.
   foreach(case "997 -20.15 -19.85" "100 -21.97 -21.67" "10000 -16.80 -16.50")
     separate_arguments(case)
     list(GET case 0 hertz)
@@ -42,12 +42,29 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # FIGURE CHECK LIMIT: MIN and MAX are inclusive bounds, IS an exact text;
   # a limit that names a figure stands for that figure's value.
   set(targets
-    "mix_effects_vs_music_db MIN -3"         # Space held: effects within 3 dB of the music
-    "mix_effects_vs_music_db MAX 3"
-    "shot_vs_music_db MIN -8"                # one shot, at the loudest the game plays it
-    "mix_peak_dbfs MAX -1"
-    "mix_clipped_samples MAX 0"
-    "sample_hit_rms_dbfs MIN -16"            # a body, not a crack
+    "held_centre_effects_vs_music_db MIN -3"     # Space held at the centre, still
+    "held_centre_effects_vs_music_db MAX 3"
+    "held_sweep_effects_vs_music_db MIN -3"      # and sweeping 100 px either way
+    "held_sweep_effects_vs_music_db MAX 3"
+    "held_left_edge_effects_vs_music_db MAX 6"   # the shots' pan of 448 there
+    "held_centre_shots_whole_percent MIN 80"
+    "held_centre_hits_whole_percent MIN 60"
+    "held_sweep_shots_whole_percent MIN 50"
+    "held_sweep_hits_whole_percent MIN 50"
+    "held_centre_true_peak_dbfs MAX -1"
+    "held_sweep_true_peak_dbfs MAX -1"
+    "held_left_edge_true_peak_dbfs MAX -1"
+    "held_wall_sweep_true_peak_dbfs MAX -1"      # the most hits at once
+    "held_centre_clipped_samples MAX 0"
+    "held_sweep_clipped_samples MAX 0"
+    "held_left_edge_clipped_samples MAX 0"
+    "held_wall_sweep_clipped_samples MAX 0"
+    "win_under_fire_whole IS 1 of 1"             # never cut off by the shots
+    "loss_under_fire_whole IS 1 of 1"
+    "hit_burst_vs_music_db MIN -3"               # an isolated hit is heard
+    "hit_burst_vs_music_db MAX 3"
+    "hit_burst_above_300hz_percent MIN 33.4"     # above the bass line
+    "shot_vs_music_db MIN -8"                    # one shot, at the loudest the game plays it
     "sample_hit_mean_lsb MIN -4.9"
     "sample_hit_mean_lsb MAX 4.9"
     "music_signature IS M.K."
@@ -60,8 +77,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     "music_section_spread_db MIN 4"
     "music_seam_step MAX music_boundary_step" # no click where the loop restarts
     "win_played_seconds MIN 2"
-    "win_final_chord IS A C E"               # the tonic chord of A minor
-    "win_minus_loss_db MIN 0")
+    "win_final_chord IS A C# E"              # A major: the tune's A minor resolved
+    "win_minus_loss_db MIN 0"
+    "win_above_1khz_percent MIN loss_above_1khz_percent")   # the win the brighter
   set(failures "")
   foreach(target IN LISTS targets)
     string(REGEX MATCH "^([a-z0-9_]+) ([A-Z]+) (.*)$" parsed "${target}")

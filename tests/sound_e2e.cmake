@@ -12,4 +12,8 @@ if(TARGET sound_report)
   kx52_add_e2e_test(e2e_sound_balance sound_balance.sh 300)
   set_property(TEST e2e_sound_balance APPEND PROPERTY
     ENVIRONMENT "KX52_SOUND_REPORT=$<TARGET_FILE:sound_report>")
+  # The win and the loss with Space held, twenty games of each, four at a time.
+  kx52_add_e2e_test(e2e_sound_ends_under_fire sound_ends_under_fire.sh 900)
+  set_property(TEST e2e_sound_ends_under_fire APPEND PROPERTY
+    ENVIRONMENT "KX52_SOUND_REPORT=$<TARGET_FILE:sound_report>")
 endif()

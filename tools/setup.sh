@@ -15,7 +15,7 @@ if [ "${1:-}" = test ]; then
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
-             libpng-dev libxtst-dev shellcheck)
+             libpng-dev libxtst-dev shellcheck libebur128-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and

@@ -21,6 +21,12 @@ constexpr int RATE = 22050;                  // samples per second
 // interpolating mixer an octave higher and about 10 dB lower.
 constexpr int LOSS_RATE = 44100;
 constexpr int64_t ONE = int64_t(1) << 30;    // 1.0 in Q30 fixed point
+constexpr int HIT_MS = 24;                   // length of a hit
+// Stored peaks, of 32767. The game plays hits and shots at volumes 10 to
+// 29 of 255, in up to 31 voices at once, so these set the effects'
+// balance against the music.
+constexpr int64_t HIT_PEAK = 26500;
+constexpr int64_t SHOT_PEAK = 24000;
 
 typedef std::vector<int64_t> WAVE;           // Q30 samples before levelling
 typedef std::vector<unsigned char> BYTES;
@@ -129,15 +135,18 @@ static void add_tone(WAVE &w, int start, int end, int64_t millihertz, int attack
    }
 }
 
-// The win, 2.4 s: a fanfare climbing the A minor chord (E A C E, a tenth of
-// a second each), landing on the tonic chord, A minor from A3 to E6,
-// held to the end and faded out in its last quarter second. A second voice a
-// few cents sharp on each chord note makes it shimmer instead of buzz.
+// The win, 2.4 s: a fanfare climbing the A major chord (E A C# E, a tenth
+// of a second each), landing on A major from A3 to E6, held to the end and
+// faded out in its last quarter second. The tune is in A minor; ending its
+// win on the major chord of the same root (a Picardy third) is the oldest
+// way to turn a minor piece to triumph, so the win is heard as the tune's
+// own resolution, only brighter. A second voice a few cents sharp on each
+// chord note makes it shimmer instead of buzz.
 static WAVE make_win(void)
 {
-   static const int64_t run[] = {329628, 440000, 523251, 659255};
-   static const int64_t chord[] = {220000, 329628, 440000,  523251,
-                                   659255, 880000, 1046502, 1318510};
+   static const int64_t run[] = {329628, 440000, 554365, 659255};
+   static const int64_t chord[] = {220000, 329628, 440000,  554365,
+                                   659255, 880000, 1108731, 1318510};
    WAVE w(RATE * 24 / 10);
    int len = (int)w.size(), gap = RATE / 10, land = 4 * gap;
    for (int k = 0; k < 4; k++)
@@ -174,37 +183,41 @@ static WAVE make_loss(void)
    return w;
 }
 
-// A hit, 130 ms: an impact rather than a drum. A thump falling from 260 to
-// 65 Hz, driven into saturation so small speakers hear its harmonics, a
-// woody knock at 1.4 kHz and a short crack of mid-band noise, all front-
-// loaded: when shots and hits crowd the mixer's voices, only the first
-// few tens of milliseconds of each are heard.
+// A hit, 24 ms: a short, bright impact that small speakers carry and the
+// bass line does not cover. A knock at 1.2 kHz with an overtone at 2.7 kHz
+// and a crack of noise between 300 Hz and 2.5 kHz carry most of it, over
+// a small thump falling from 330 to 165 Hz, saturated for its harmonics.
+// Short, so that held fire over a full field finds voices for nearly all
+// of its hits.
 static WAVE make_hit(void)
 {
-   int len = RATE * 13 / 100;
+   int len = RATE * HIT_MS / 1000;
    WAVE w(len);
-   uint32_t seed = 0x6b783532u, thump_phase = 0, knock_phase = 0;
-   int64_t bright = 0, dull = 0, freq = 260000, k = glide_factor(2, len);
-   int64_t thump = ONE * 5 / 2, knock = ONE * 2 / 5, crack = ONE;
-   int64_t thump_k = decay_factor(RATE * 45 / 1000);
-   int64_t knock_k = decay_factor(RATE * 14 / 1000);
-   int64_t crack_k = decay_factor(RATE * 6 / 1000);
+   uint32_t seed = 0x6b783532u, thump_phase = 0, knock_phase = 0, ring_phase = 0;
+   int64_t bright = 0, dull = 0, freq = 330000, k = glide_factor(1, len);
+   int64_t thump = ONE, knock = ONE * 7 / 10, ring = ONE * 3 / 10, crack = ONE * 6 / 5;
+   int64_t thump_k = decay_factor(RATE * 15 / 1000);
+   int64_t knock_k = decay_factor(RATE * 16 / 1000);
+   int64_t ring_k = decay_factor(RATE * 9 / 1000);
+   int64_t crack_k = decay_factor(RATE * 7 / 1000);
    for (int n = 0; n < len; n++) {
       int64_t x = noise(&seed);
       bright += (x - bright) / 3;              // low-pass near 2.5 kHz
       dull += (x - dull) / 12;                 // low-pass near 300 Hz
-      int64_t v = soft_clip(mul(sine(thump_phase), thump)) + mul(sine(knock_phase), knock)
-                  + mul(bright - dull, crack);
-      w[n] = v;
+      int64_t v = soft_clip(mul(sine(thump_phase), thump)) / 2 + mul(sine(knock_phase), knock)
+                  + mul(sine(ring_phase), ring) + mul(bright - dull, crack);
+      w[n] = soft_clip(v * 2);   // saturated: denser, louder for its peak
       thump_phase += phase_step(freq);
-      knock_phase += phase_step(1400000);
+      knock_phase += phase_step(1200000);
+      ring_phase += phase_step(2700000);
       freq = mul(freq, k);
       thump = mul(thump, thump_k);
       knock = mul(knock, knock_k);
+      ring = mul(ring, ring_k);
       crack = mul(crack, crack_k);
    }
    for (int n = 0; n < len; n++)
-      w[n] = mul(w[n], edges(n, len, RATE / 1000, RATE / 100));
+      w[n] = mul(w[n], edges(n, len, RATE / 250, RATE / 200));
    remove_mean(w);
    return w;
 }
@@ -290,10 +303,8 @@ static BYTES build_datafile(void)
    put_be32(b, 4);
    put_sample(b, "WIN", level(make_win(), 31000));
    put_sample(b, "LOSS", level(make_loss(), 20000), LOSS_RATE);
-   // The game plays hits and shots at volumes 10 to 29 of 255: even eight
-   // hits at once stay far below full scale, so both are stored near it.
-   put_sample(b, "HIT", level(make_hit(), 28000));
-   put_sample(b, "SHOT", level(make_shot(), 28000));
+   put_sample(b, "HIT", level(make_hit(), HIT_PEAK));
+   put_sample(b, "SHOT", level(make_shot(), SHOT_PEAK));
    return b;
 }
 

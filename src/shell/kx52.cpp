@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
-   install_sound(DIGI_AUTODETECT, MIDI_NONE, argv[0]);
+   install_game_sound(argv[0]);
    // Only the seed's low bits matter: they change every second.
    srand((unsigned)time(NULL));
    set_color_depth(32);

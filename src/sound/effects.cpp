@@ -16,6 +16,35 @@ static bool has_effect_samples(const DATAFILE *data)
    return true;
 }
 
+// Asks for the mixer's voices; Allegro reads it when the sound is installed.
+void reserve_sound_voices(void)
+{
+   reserve_voices(SOUND_VOICES, 0);
+}
+
+// Installs the sound with the game's voices and their volume. A driver
+// that cannot give that many voices is tried again with its own number;
+// with no device at all the game plays on silent.
+void install_game_sound(const char *config_path)
+{
+   reserve_sound_voices();
+   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, config_path) != 0) {
+      reserve_voices(-1, -1);
+      if (install_sound(DIGI_AUTODETECT, MIDI_NONE, config_path) != 0)
+         return;
+   }
+   set_volume_per_voice(VOICE_VOLUME_SCALE);
+}
+
+// Ranks the samples for a voice: the win and the loss first, the shot
+// beside the music at Allegro's default, the hit last.
+static void rank_sounds(DATAFILE *data)
+{
+   ((SAMPLE *)data[SFX_WIN].dat)->priority = END_SOUND_PRIORITY;
+   ((SAMPLE *)data[SFX_GAME_OVER].dat)->priority = END_SOUND_PRIORITY;
+   ((SAMPLE *)data[SFX_HIT].dat)->priority = HIT_PRIORITY;
+}
+
 // Loads "sounds.dat" when its structure holds; otherwise every effect stays
 // silent (game.sounds NULL) and the game plays on.
 void load_sounds(void)
@@ -26,9 +55,10 @@ void load_sounds(void)
    const char *name = enter_data_folder(game.sounds_path, &back);
    if (name && check_sound_datafile(name)) {
       DATAFILE *data = load_datafile(name);
-      if (data && has_effect_samples(data))
+      if (data && has_effect_samples(data)) {
+         rank_sounds(data);
          game.sounds = data;
-      else if (data)
+      } else if (data)
          unload_datafile(data);
    }
    leave_data_folder(back);

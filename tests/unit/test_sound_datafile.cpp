@@ -93,7 +93,7 @@ TEST(SoundsAsset, PassesTheCheckAndLoadsAsFourPlausibleSamples)
    static const SOUND_EXPECTATION expect[SFX_COUNT] = {
       {"win", 2.0, 3.0, 32767},     // a fanfare and a held chord
       {"loss", 0.6, 1.0, 32767},
-      {"hit", 0.08, 0.15, 32767},   // played at volume 29 of 255 at most
+      {"hit", 0.02, 0.15, 32767},   // short: held fire starts hundreds a second
       {"shot", 0.06, 0.10, 32767},  // up to 60 a second: must be short
    };
    ASSERT_TRUE(check_sound_datafile(ASSET));

@@ -5,6 +5,10 @@
 // sound_report --capture RAW FROM TO: the loudness and peak of seconds FROM
 // to TO of a capture of the game's output (unsigned 16-bit little-endian
 // stereo at 44100 Hz, as tests/e2e/lib/sound.sh records it).
+// sound_report --field TEXT: writes the field shaped like source code that
+// the sweep is measured on, as a text for the game.
+// sound_report --whole RAW WAV: whether the sound of a WAV this tool wrote
+// (win.wav, loss.wav) plays whole in a capture where others sound with it.
 // sound_report --match RAW WAV: how many frames of the capture, from its
 // first sound on, equal those of a WAV this tool wrote, from its first sound.
 //
@@ -21,19 +25,21 @@
 #include <string>
 #include <vector>
 
+#include "captures.h"
+#include "held_fire.h"
 #include "loudness.h"
 #include "music_form.h"
 #include "offline_mixer.h"
+#include "sound/effects.h"
+#include "state/game_state.h"
 
 // Objects of sounds.dat, and how the game plays them.
 enum { WIN, LOSS, HIT, SHOT, EFFECTS };
 static const char *const EFFECT_NAMES[EFFECTS] = {"win", "loss", "hit", "shot"};
-static const int TICK_HZ = 60;
 static const int HITS_PER_HIT = 8;
 static const int CENTRE = 128;
 
 static DATAFILE *sounds;
-static DUH *music;
 static const char *wav_folder;
 
 // One play_sample call, at a frame of the mix.
@@ -65,7 +71,7 @@ static EVENT varied(long frame, int effect)
 static STEREO mix(double seconds, bool with_music, const std::vector<EVENT> &events)
 {
    STEREO out;
-   AL_DUH_PLAYER *player = al_start_duh(music, 1, 0, with_music ? 1.0f : 0.0f, 4096, 22050);
+   AL_DUH_PLAYER *player = al_start_duh(game.music, 1, 0, with_music ? 1.0f : 0.0f, 4096, 22050);
    long start = mixed_frames(), frames = long(seconds * MIX_RATE);
    size_t next = 0;
    while (mixed_frames() - start < frames) {
@@ -158,11 +164,12 @@ static long at(double seconds)
    return long(seconds * MIX_RATE);
 }
 
-// Figures of the music alone; returns its loudness over the whole song.
-static double report_music(const MUSIC_FORM &form)
+// Figures of the music alone, mixed into M; returns its loudness over the
+// whole song.
+static double report_music(const MUSIC_FORM &form, STEREO &m)
 {
    double song = form.orders * form.order_seconds;
-   STEREO m = mix(song + 10, true, {});
+   m = mix(song + 10, true, {});
    keep("music", m);
    double level = gated_loudness(m, {0, at(song)});
    std::printf("music_signature %s\nmusic_tempo_changes %d\n", form.signature.c_str(),
@@ -195,21 +202,6 @@ static double report_music(const MUSIC_FORM &form)
    return level;
 }
 
-// Space held over the whole song, hits in two ticks of three, with the
-// player and the hits in the middle of the field.
-static std::vector<EVENT> space_held(double seconds)
-{
-   std::vector<EVENT> events;
-   draw_state = 1;
-   for (long tick = 0; tick < long(seconds * TICK_HZ); tick++) {
-      long frame = tick * MIX_RATE / TICK_HZ;
-      events.push_back(varied(frame, SHOT));
-      for (int k = 0; tick % 3 != 2 && k < HITS_PER_HIT; k++)
-         events.push_back(varied(frame, HIT));
-   }
-   return events;
-}
-
 // Loudness of events played alone over `frames` from their start.
 static double alone(const char *name, const std::vector<EVENT> &events, long frames)
 {
@@ -219,18 +211,74 @@ static double alone(const char *name, const std::vector<EVENT> &events, long fra
    return loudness(s, {start, start + frames});
 }
 
-// Figures of the effects as the game plays them, against the music.
-static void report_mix(const MUSIC_FORM &form, double music_level)
+// A share of a tally, in percent.
+static double percent(long part, long whole)
 {
-   double song = form.orders * form.order_seconds;
-   std::vector<EVENT> script = space_held(song);
-   STEREO effects = mix(song, false, script);
-   STEREO both = mix(song, true, script);
-   keep("space_held", both);
-   print("mix_effects_vs_music_db", gated_loudness(effects, {0, at(song)}) - music_level);
-   print("mix_gain_over_music_db", gated_loudness(both, {0, at(song)}) - music_level);
-   print("mix_peak_dbfs", peak_db(both, {0, long(both.size() / 2)}));
-   print("mix_clipped_samples", clipped_samples(both));
+   return whole > 0 ? 100.0 * double(part) / double(whole) : 0.0;
+}
+
+// Space held in one stance on TEXT, from HELD_FROM to HELD_TO seconds,
+// its figures named held_NAME_...: the effects (mixed with the music's
+// stream silent) against the music over the same stretch, the mix's peaks,
+// and how many of the shots and hit sounds asked for played to their end.
+static const double HELD_FROM = 2, HELD_TO = 30;
+static void report_stance(const char *name, const STANCE &stance, TEXT text, const STEREO &music)
+{
+   SPAN span = {at(HELD_FROM), at(HELD_TO)};
+   AL_DUH_PLAYER *silent = al_start_duh(game.music, 1, 0, 0.0f, 4096, 22050);
+   HELD_FIRE effects = play_held_fire(stance, text, HELD_FROM, HELD_TO, silent);
+   al_stop_duh(silent);
+   AL_DUH_PLAYER *player = al_start_duh(game.music, 1, 0, 1.0f, 4096, 22050);
+   HELD_FIRE both = play_held_fire(stance, text, HELD_FROM, HELD_TO, player);
+   al_stop_duh(player);
+   std::string prefix = std::string("held_") + name + "_";
+   auto figure = [&prefix](const char *what, double value) { print((prefix + what).c_str(), value); };
+   keep((prefix + "mix").c_str(), both.sound);
+   double music_level = gated_loudness(music, span);
+   figure("effects_vs_music_db", gated_loudness(effects.sound, span) - music_level);
+   figure("mix_gain_db", gated_loudness(both.sound, span) - music_level);
+   figure("effects_range_lu", loudness_range(effects.sound, span));
+   figure("true_peak_dbfs", true_peak_db(both.sound, span));
+   figure("clipped_samples", clipped_samples(both.sound));
+   figure("shots_whole_percent", percent(effects.shot.whole, effects.shots_asked));
+   figure("hits_whole_percent", percent(effects.hit.whole, effects.hits_asked));
+   figure("hits_unmixed_percent", percent(effects.hit.unmixed, effects.hits_asked));
+   figure("hit_sounds_per_second", double(effects.hits_asked) / (HELD_TO - HELD_FROM));
+}
+
+// Space held at the centre, still and sweeping 100 pixels either way, on a
+// field shaped like source code, and still at the centre and the left edge
+// of a wall of targets in every cell, which a sweep across shows at its
+// loudest.
+static void report_held_fire(const STEREO &music)
+{
+   const int LINES = 1000;   // more than the 30 s measured bring in
+   const TEXT CODE = {LINES, 1, true}, WALL = {LINES, 1, false};
+   report_stance("centre", {"still", 320, 320}, WALL, music);
+   report_stance("sweep", {"sweeping", 220, 420}, CODE, music);
+   report_stance("left_edge", {"still", 0, 0}, WALL, music);
+   report_stance("wall_sweep", {"sweeping", 220, 420}, WALL, music);
+}
+
+// The win and the loss with Space held at the centre throughout: the empty
+// text, won after eight seconds, and 60 lines of "x", lost as soon as the
+// first reaches the bottom, with hits up to the loss.
+static void report_ends_under_fire(void)
+{
+   const STANCE CENTRE_STILL = {"centre", 320, 320};
+   AL_DUH_PLAYER *silent = al_start_duh(game.music, 1, 0, 0.0f, 4096, 22050);
+   HELD_FIRE win = play_held_fire(CENTRE_STILL, {0, 0, false}, 0, 12, silent);
+   HELD_FIRE loss = play_held_fire(CENTRE_STILL, {60, 'x', false}, 0, 14, silent);
+   al_stop_duh(silent);
+   keep("win_under_fire", win.sound);
+   keep("loss_under_fire", loss.sound);
+   std::printf("win_under_fire_whole %ld of %ld\n", win.win.whole, win.win.started);
+   std::printf("loss_under_fire_whole %ld of %ld\n", loss.loss.whole, loss.loss.started);
+}
+
+// Figures of single effects as the game plays them, against the music.
+static void report_effects(double music_level)
+{
    const long START = MIX_RATE / 10;
    print("shot_vs_music_db",
          alone("shot", {{START, SHOT, 29, CENTRE, 1000}}, played_frames(SHOT, 1000)) - music_level);
@@ -238,8 +286,12 @@ static void report_mix(const MUSIC_FORM &form, double music_level)
    draw_state = 1;
    for (int k = 0; k < HITS_PER_HIT; k++)
       burst.push_back(varied(START, HIT));
-   print("hit_burst_vs_music_db",
-         alone("hit_burst", burst, played_frames(HIT, 1000)) - music_level);
+   long burst_frames = played_frames(HIT, 1000);
+   STEREO hits = mix(double(START + burst_frames) / MIX_RATE + 0.1, false, burst);
+   keep("hit_burst", hits);
+   print("hit_burst_vs_music_db", loudness(hits, {START, START + burst_frames}) - music_level);
+   print("hit_burst_above_300hz_percent",
+         100.0 * share_above(hits, {START, START + burst_frames}, 300));
    double win = alone("win", {{START, WIN, 255, CENTRE, 1000}}, played_frames(WIN, 1000));
    double loss = alone("loss", {{START, LOSS, 255, CENTRE, 200}}, played_frames(LOSS, 200));
    print("win_vs_music_db", win - music_level);
@@ -247,6 +299,21 @@ static void report_mix(const MUSIC_FORM &form, double music_level)
    print("win_minus_loss_db", win - loss);
    std::printf("win_played_seconds %.2f\n", double(played_frames(WIN, 1000)) / MIX_RATE);
    std::printf("loss_played_seconds %.2f\n", double(played_frames(LOSS, 200)) / MIX_RATE);
+}
+
+// How bright the win and the loss sound as played: the share of their
+// energy above 1 kHz.
+static void report_brightness(void)
+{
+   const long START = MIX_RATE / 10;
+   STEREO win = mix(double(START + played_frames(WIN, 1000)) / MIX_RATE, false,
+                    {{START, WIN, 255, CENTRE, 1000}});
+   STEREO loss = mix(double(START + played_frames(LOSS, 200)) / MIX_RATE, false,
+                     {{START, LOSS, 255, CENTRE, 200}});
+   print("win_above_1khz_percent",
+         100.0 * share_above(win, {START, START + played_frames(WIN, 1000)}, 1000));
+   print("loss_above_1khz_percent",
+         100.0 * share_above(loss, {START, START + played_frames(LOSS, 200)}, 1000));
 }
 
 // The three strongest pitch classes of the win's last half second, named
@@ -283,59 +350,14 @@ static void report_win_chord(void)
    std::printf("\n");
 }
 
-// Reads 16-bit little-endian values from `skip` bytes into a file on,
-// unsigned (a capture) or signed (a WAV); empty when it cannot be read.
-static STEREO read_frames(const char *path, long skip, bool is_unsigned)
+// Writes the code-like field that the sweep is measured on, for the game.
+static int write_field(const char *path)
 {
-   STEREO s;
-   FILE *f = std::fopen(path, "rb");
-   if (!f || std::fseek(f, skip, SEEK_SET) != 0) {
-      if (f)
-         std::fclose(f);
-      return s;
-   }
-   unsigned char b[2];
-   while (std::fread(b, 1, 2, f) == 2)
-      s.push_back(short((b[0] | (b[1] << 8)) - (is_unsigned ? 0x8000 : 0)));
-   std::fclose(f);
-   return s;
-}
-
-// The first frame that is not silent.
-static long first_sound(const STEREO &s)
-{
-   long n = 0;
-   while (2 * n + 1 < (long)s.size() && s[2 * n] == 0 && s[2 * n + 1] == 0)
-      n++;
-   return n;
-}
-
-// Compares a capture with a render of this tool, both from their first sound.
-static int report_match(const char *raw, const char *wav)
-{
-   const long WAV_HEADER = 44;
-   STEREO a = read_frames(raw, 0, true), b = read_frames(wav, WAV_HEADER, false);
-   long i = 2 * first_sound(a), j = 2 * first_sound(b), same = 0;
-   while (i + 1 < (long)a.size() && j + 1 < (long)b.size() && a[i] == b[j] && a[i + 1] == b[j + 1])
-      i += 2, j += 2, same++;
-   print("match_frames", same);
-   print("match_reference_frames", double(b.size() / 2 - first_sound(b)));
-   return 0;
-}
-
-// Figures of a stretch of a raw capture; 1 when it cannot be read.
-static int report_capture(const char *path, double from, double to)
-{
-   STEREO s = read_frames(path, 0, true);
-   if (s.empty())
+   FILE *f = std::fopen(path, "w");
+   if (!f)
       return 1;
-   SPAN span = {std::min(at(from), long(s.size() / 2)), std::min(at(to), long(s.size() / 2))};
-   print("capture_seconds", double(span.last - span.first) / MIX_RATE);
-   print("capture_loudness_lufs", gated_loudness(s, span));
-   print("capture_peak_dbfs", peak_db(s, span));
-   print("capture_clipped_samples",
-         clipped_samples(STEREO(s.begin() + 2 * span.first, s.begin() + 2 * span.last)));
-   return 0;
+   write_code_like_field(400, f);
+   return std::fclose(f) != 0;
 }
 
 int main(int argc, char **argv)
@@ -344,10 +366,16 @@ int main(int argc, char **argv)
       return report_capture(argv[2], std::atof(argv[3]), std::atof(argv[4]));
    if (argc == 4 && std::string(argv[1]) == "--match")
       return report_match(argv[2], argv[3]);
+   if (argc == 3 && std::string(argv[1]) == "--field")
+      return write_field(argv[2]);
+   if (argc == 4 && std::string(argv[1]) == "--whole")
+      return report_whole(argv[2], argv[3]);
    if (argc != 3 && argc != 4) {
       std::fprintf(stderr, "usage: sound_report SOUNDS_DAT MODULE [WAV_FOLDER]\n"
                            "       sound_report --capture RAW FROM TO\n"
-                           "       sound_report --match RAW WAV\n");
+                           "       sound_report --match RAW WAV\n"
+                           "       sound_report --field TEXT\n"
+                           "       sound_report --whole RAW WAV\n");
       return 2;
    }
    wav_folder = argc == 4 ? argv[3] : nullptr;
@@ -356,15 +384,23 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "sound_report: no offline sound, or %s unreadable\n", argv[2]);
       return 1;
    }
+   // The game's own loaders, so the samples carry the ranks the game gives.
    dumb_register_stdfiles();
-   sounds = load_datafile(argv[1]);
-   music = dumb_load_mod(argv[2]);
-   if (!sounds || !music) {
+   game.sounds_path = argv[1];
+   load_sounds();
+   sounds = game.sounds;
+   game.music = dumb_load_mod(argv[2]);
+   if (!sounds || !game.music) {
       std::fprintf(stderr, "sound_report: cannot load %s or %s\n", argv[1], argv[2]);
       return 1;
    }
    report_samples();
    report_win_chord();
-   report_mix(form, report_music(form));
+   report_brightness();
+   STEREO music;
+   double music_level = report_music(form, music);
+   report_effects(music_level);
+   report_held_fire(music);
+   report_ends_under_fire();
    return 0;
 }
