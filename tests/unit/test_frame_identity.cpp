@@ -66,6 +66,30 @@ void load_high_bytes(void)
    game.lines_left = 200;
 }
 
+// Lead bytes 0xF8 to 0xFF before runs of none to eight continuation bytes.
+// The library's reader gives codes far past the font's for the longer runs,
+// negative ones from 0xFE or 0xFF with six or seven; many lines are cut
+// inside a run by the row's end.
+void load_long_sequences(void)
+{
+   const char tails[] = {'\xBF', '\x80', '\x90', '\xA0'};
+   for (int line = 0; line < 198; line++) {
+      std::string bytes = "ab";
+      for (int k = 0; bytes.size() < 79; k++) {
+         bytes += (char)(0xF8 + (line + k) % 8);
+         for (int t = 0; t < (line * 3 + k * 5) % 9; t++)
+            bytes += tails[(line + k + t) % 4];
+         if (k % 3 != 2)
+            bytes += "cd";
+      }
+      set_line(line, bytes.substr(0, line % 4 == 0 ? 79 : 20 + line % 59));
+   }
+   // The two lines found to crash the drawing, fed first.
+   set_line(199, "ab\xFF\xBF\xBF\xBF\xBF\xBF\xBF\x90" "cd");
+   set_line(198, "ab\xFF\xBF\xBF\xBF\xBF\xBF\xBF\xA0" "cd");
+   game.lines_left = 200;
+}
+
 // Tabs, control bytes 1 to 31 and 127 among letters and spaces.
 void load_control_bytes(void)
 {
@@ -127,7 +151,8 @@ void PrintTo(const TEXT_CASE &c, std::ostream *out)
 }
 
 const TEXT_CASE TEXT_CASES[] = {
-   {"high_bytes", load_high_bytes, 1000},     {"control_bytes", load_control_bytes, 1000},
+   {"high_bytes", load_high_bytes, 1000},     {"long_sequences", load_long_sequences, 1000},
+   {"control_bytes", load_control_bytes, 1000},
    {"full_rows", load_full_rows, 1000},       {"empty_won", load_empty, 700},
    {"lost", load_lost, 900},                  {"source", load_source, 600},
 };
