@@ -10,31 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "field_reference.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
 #include "shell/loop.h"
 #include "test_support.h"
 
 namespace {
-
-// The field drawn with the library's calls, into the given page and echo.
-void draw_field_reference(BITMAP *page, BITMAP *echo)
-{
-   const int layers[4][4] = {{0, 0, 320, 240}, {120, 0, 160, 120}, {200, 140, 200, 150},
-                             {0, 40, 80, 60}};
-   for (const auto &l : layers)
-      masked_stretch_blit(echo, page, l[0], l[1], l[2], l[3], 0, 0, WINDOW_W, WINDOW_H);
-   clear_to_color(echo, makecol(255, 0, 255));
-   int offset = game.frame_count % CELL_SIZE;
-   for (int r = 0; r < FIELD_ROWS; r++) {
-      game.field[r][FIELD_COLS - 1] = 0;
-      const char *row = (const char *)game.field[r];
-      int y = r * CELL_SIZE + offset;
-      textout_ex(page, font, row, 0, y, makecol(0, 255, 0), -1);
-      int dim = makecol(0, 20 + rand() % 80, 0);
-      textout_ex(echo, font, row, 0, y, dim, -1);
-   }
-}
 
 // Puts a line into the line table; lines are fed from the last one up.
 void set_line(int line, const std::string &bytes)
@@ -215,13 +197,9 @@ TEST_P(FrameIdentity, PageAndEchoMatchTheLibraryCallsAfterEveryFrame)
       int next_after_game = rand();
 
       BITMAP *page = game.back_page;
-      game.back_page = ref_page;
-      clear_to_color(ref_page, makecol(0, 0, 0));
       srand(seed);
-      draw_field_reference(ref_page, ref_echo);
-      draw_action();
+      draw_frame_reference(ref_page, ref_echo);
       int next_after_reference = rand();
-      game.back_page = page;
 
       ASSERT_EQ(next_after_game, next_after_reference) << "frame " << turn << ": rand() draws";
       ASSERT_EQ(first_difference(page, ref_page), "") << "frame " << turn << ", the page";
