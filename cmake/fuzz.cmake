@@ -11,7 +11,7 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "KX52_FUZZ needs clang++: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
 
-set(KX52_FUZZERS fuzz_text fuzz_sounds fuzz_module)
+set(KX52_FUZZERS fuzz_text fuzz_sounds fuzz_module fuzz_frames)
 foreach(fuzzer ${KX52_FUZZERS})
   add_executable(${fuzzer} ${CMAKE_SOURCE_DIR}/fuzz/${fuzzer}.cpp ${CMAKE_SOURCE_DIR}/fuzz/support.cpp)
   target_link_libraries(${fuzzer} PRIVATE kx52core)

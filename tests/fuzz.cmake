@@ -9,7 +9,7 @@ endif()
 set(KX52_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
 set(KX52_FUZZ_ASSET_fuzz_sounds ${CMAKE_SOURCE_DIR}/assets/sounds.dat)
 set(KX52_FUZZ_ASSET_fuzz_module ${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod)
-foreach(fuzzer fuzz_text fuzz_sounds fuzz_module)
+foreach(fuzzer fuzz_text fuzz_sounds fuzz_module fuzz_frames)
   add_executable(${fuzzer}_corpus ${KX52_FUZZ_DIR}/${fuzzer}.cpp ${KX52_FUZZ_DIR}/support.cpp
                  ${KX52_FUZZ_DIR}/corpus_runner.cpp)
   target_link_libraries(${fuzzer}_corpus PRIVATE kx52core)

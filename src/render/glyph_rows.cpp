@@ -7,7 +7,10 @@
 // goes through the library's ugetxc), so each character lands in the cell
 // the library gives it, and its set pixels get the colour and the others
 // stay as they were: what textout_ex with background -1 writes. A row
-// holding a code outside the cache is drawn by textout_ex itself.
+// holding a code outside the cache is drawn by textout_ex itself, which
+// draws the font's "^" for any code the font lacks. Such codes include
+// negative ones: the reader shifts six bits per continuation byte into an
+// int, so a 0xFE or 0xFF lead with six or seven of them overflows it.
 #include <cstring>
 
 #include "render/fast_field.h"
@@ -111,7 +114,8 @@ void decode_text_row(const unsigned char *row, TEXT_ROW &text)
          c = ugetxc(&p);
       if (c == 0)
          return;
-      if (c >= GLYPH_CODES || !glyph_known[c] || text.cells == FIELD_COLS) {
+      // One unsigned comparison keeps negative codes out of the tables too.
+      if ((unsigned)c >= (unsigned)GLYPH_CODES || !glyph_known[c] || text.cells == FIELD_COLS) {
          text.cells = -1;
          return;
       }

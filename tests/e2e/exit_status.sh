@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # How the real game ends, and with which status: Esc after the window opened,
-# a text file that cannot be opened, and no display at all. None may hang.
+# Esc after playing a text of overlong UTF-8 sequences, a text file that
+# cannot be opened, and no display at all. None may hang.
 set -u
-source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
+root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+source "$root/tests/e2e/lib/e2e.sh"
+source "$root/tests/e2e/lib/text.sh"
 
 # Checks the ended run: its status, and the lines it wrote (beyond the sound
 # library's own complaints); "-" for lines means any.
@@ -31,6 +34,21 @@ e2e_start_game >/dev/null
 sleep 0.5
 e2e_keydown Escape
 check_ending "Esc" 0 0
+e2e_keyup Escape
+
+# A 0xFF lead byte with seven continuation bytes, which UTF-8 decoding turns
+# into a negative code: the game draws its line ("^" where the library
+# draws it) for 2 s while the line scrolls, and ends on Esc with status 0.
+printf 'ab\xFF\xBF\xBF\xBF\xBF\xBF\xBF\x90cd\n' >"$E2E_TMP/overlong.txt"
+e2e_start_game "$E2E_TMP/overlong.txt" >/dev/null
+e2e_wait_text 10 0 0 48 480
+sleep 2
+e2e_check "overlong sequence: the game still plays after 2 s" kill -0 "$E2E_GAME_PID"
+e2e_screenshot "$E2E_TMP/overlong.png"
+e2e_check "overlong sequence: its line is drawn in five cells, \"ab^cd\"" \
+  e2e_shows_text "$E2E_TMP/overlong.png" "$E2E_TMP/overlong.txt" 1
+e2e_keydown Escape
+check_ending "overlong sequence, then Esc" 0 0
 e2e_keyup Escape
 
 # A missing text file: status -1 (255), no message box, one line saying so

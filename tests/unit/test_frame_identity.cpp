@@ -10,31 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "field_reference.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
 #include "shell/loop.h"
 #include "test_support.h"
 
 namespace {
-
-// The field drawn with the library's calls, into the given page and echo.
-void draw_field_reference(BITMAP *page, BITMAP *echo)
-{
-   const int layers[4][4] = {{0, 0, 320, 240}, {120, 0, 160, 120}, {200, 140, 200, 150},
-                             {0, 40, 80, 60}};
-   for (const auto &l : layers)
-      masked_stretch_blit(echo, page, l[0], l[1], l[2], l[3], 0, 0, WINDOW_W, WINDOW_H);
-   clear_to_color(echo, makecol(255, 0, 255));
-   int offset = game.frame_count % CELL_SIZE;
-   for (int r = 0; r < FIELD_ROWS; r++) {
-      game.field[r][FIELD_COLS - 1] = 0;
-      const char *row = (const char *)game.field[r];
-      int y = r * CELL_SIZE + offset;
-      textout_ex(page, font, row, 0, y, makecol(0, 255, 0), -1);
-      int dim = makecol(0, 20 + rand() % 80, 0);
-      textout_ex(echo, font, row, 0, y, dim, -1);
-   }
-}
 
 // Puts a line into the line table; lines are fed from the last one up.
 void set_line(int line, const std::string &bytes)
@@ -63,6 +45,30 @@ void load_high_bytes(void)
          bytes[78] = (char)0xE2;
       set_line(line, bytes.substr(0, 40 + line % 40));
    }
+   game.lines_left = 200;
+}
+
+// Lead bytes 0xF8 to 0xFF before runs of none to eight continuation bytes.
+// The library's reader gives codes far past the font's for the longer runs,
+// negative ones from 0xFE or 0xFF with six or seven; many lines are cut
+// inside a run by the row's end.
+void load_long_sequences(void)
+{
+   const char tails[] = {'\xBF', '\x80', '\x90', '\xA0'};
+   for (int line = 0; line < 198; line++) {
+      std::string bytes = "ab";
+      for (int k = 0; bytes.size() < 79; k++) {
+         bytes += (char)(0xF8 + (line + k) % 8);
+         for (int t = 0; t < (line * 3 + k * 5) % 9; t++)
+            bytes += tails[(line + k + t) % 4];
+         if (k % 3 != 2)
+            bytes += "cd";
+      }
+      set_line(line, bytes.substr(0, line % 4 == 0 ? 79 : 20 + line % 59));
+   }
+   // The two lines found to crash the drawing, fed first.
+   set_line(199, "ab\xFF\xBF\xBF\xBF\xBF\xBF\xBF\x90" "cd");
+   set_line(198, "ab\xFF\xBF\xBF\xBF\xBF\xBF\xBF\xA0" "cd");
    game.lines_left = 200;
 }
 
@@ -127,7 +133,8 @@ void PrintTo(const TEXT_CASE &c, std::ostream *out)
 }
 
 const TEXT_CASE TEXT_CASES[] = {
-   {"high_bytes", load_high_bytes, 1000},     {"control_bytes", load_control_bytes, 1000},
+   {"high_bytes", load_high_bytes, 1000},     {"long_sequences", load_long_sequences, 1000},
+   {"control_bytes", load_control_bytes, 1000},
    {"full_rows", load_full_rows, 1000},       {"empty_won", load_empty, 700},
    {"lost", load_lost, 900},                  {"source", load_source, 600},
 };
@@ -190,13 +197,9 @@ TEST_P(FrameIdentity, PageAndEchoMatchTheLibraryCallsAfterEveryFrame)
       int next_after_game = rand();
 
       BITMAP *page = game.back_page;
-      game.back_page = ref_page;
-      clear_to_color(ref_page, makecol(0, 0, 0));
       srand(seed);
-      draw_field_reference(ref_page, ref_echo);
-      draw_action();
+      draw_frame_reference(ref_page, ref_echo);
       int next_after_reference = rand();
-      game.back_page = page;
 
       ASSERT_EQ(next_after_game, next_after_reference) << "frame " << turn << ": rand() draws";
       ASSERT_EQ(first_difference(page, ref_page), "") << "frame " << turn << ", the page";
