@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
 # need too), configures and builds it into build/. With "windows" or
-# "windows-test" it installs only what tools/windows.sh needs, and builds
-# nothing. Installs nothing that is already there; uses sudo when not run as
-# root, and when neither root nor sudo is at hand prints the one command to
-# run and stops.
+# "windows-test" it installs only what tools/windows.sh needs, with "web" or
+# "web-test" only what tools/web.sh needs, and builds nothing. Installs
+# nothing that is already there; uses sudo when not run as root, and when
+# neither root nor sudo is at hand prints the one command to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,10 +20,17 @@ fi
 # its checks run the exe under Wine and read its resources with icoutils.
 windows=(cmake make mingw-w64 patch zip)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
+# The browser build (tools/web.sh): Debian's emscripten and zip; its checks
+# drive Debian's chromium with Playwright, installed by npm from the lock
+# file in tests/web.
+web=(emscripten zip python3)
+web_test=(chromium npm)
 case ${1:-} in
-  test) packages+=("${windows[@]}" "${windows_test[@]}") ;;
+  test) packages+=("${windows[@]}" "${windows_test[@]}" "${web[@]}" "${web_test[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-test) packages=("${windows[@]}" "${windows_test[@]}") ;;
+  web) packages=("${web[@]}") ;;
+  web-test) packages=("${web[@]}" "${web_test[@]}") ;;
 esac
 
 missing=()
@@ -45,8 +52,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The Windows build needs the packages only.
-case ${1:-} in windows*) exit 0 ;; esac
+# The Windows and browser builds need the packages only.
+case ${1:-} in windows* | web*) exit 0 ;; esac
 
 preset=default
 [ "${1:-}" = test ] && preset=test

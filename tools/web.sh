@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the browser game with Debian's emscripten: Allegro 4.4 and DUMB
+# compiled from the same upstream tarballs as the Windows build, with the
+# browser drivers of ports/allegro-web, and the game from src/, into
+# build-web/site/ (a folder of static files), packed as the zip.
+#
+#   tools/web.sh          build the site and the zip
+#   tools/web.sh serve    build, then serve the site on localhost
+#   tools/web.sh test     build, then run the browser tests (Playwright)
+#   tools/web.sh bench    build, then measure the page (docs/performance.md)
+#
+# The library sources and their builds are kept in build-web/deps/, so only
+# the first run fetches and compiles them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=$out/deps
+prefix=$deps/prefix
+site=$out/site
+port=$root/ports/allegro-web
+jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
+# Debian's emscripten runs its tools with the machine's node, which does
+# not look in Debian's own folder of node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+case ${1:-} in
+  "" | serve) bash tools/setup.sh web ;;
+  test | bench) bash tools/setup.sh web-test ;;
+  *) echo "usage: tools/web.sh [serve|test|bench]" >&2; exit 2 ;;
+esac
+
+# The fetch of the library sources, shared with tools/windows.sh.
+build_name=web
+. tools/lib/library_sources.sh
+
+# Unpacks the tarballs into deps/src, once.
+unpack_sources() {
+  [ -e "$deps/src/.unpacked" ] && return 0
+  rm -rf "$deps/src" "$prefix"
+  mkdir -p "$deps/src"
+  tar -xzf "$(tarball allegro4.4)" -C "$deps/src"
+  tar -xzf "$(tarball libdumb)" -C "$deps/src"
+  touch "$deps/src/.unpacked"
+}
+
+# Compiles C files with emcc into a static library, two at a time:
+# LIB OBJECTS FLAGS... -- FILES...
+compile_library() {
+  local lib=$1 objects=$2 flags=()
+  shift 2
+  while [ "$1" != -- ]; do
+    flags+=("$1")
+    shift
+  done
+  shift
+  rm -rf "$objects"
+  mkdir -p "$objects" "$(dirname "$lib")"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'emcc -O2 "$@" -c "$0" -o "'"$objects"'/$(basename "$0" .c).o"' {} "${flags[@]}"
+  rm -f "$lib"
+  emar rcs "$lib" "$objects"/*.o
+}
+
+# The Allegro source files of one list in Allegro's own CMake file list.
+allegro_list() {
+  sed -n "/^set($1\$/,/^ *)/p" "$allegro/cmake/FileList.cmake" | grep -o 'src/[^ ]*[.]c' |
+    sed "s|^|$allegro/|"
+}
+
+# Builds Allegro's platform-free core and its C drawing routines with the
+# browser drivers. The port's files count in the stamp, so a change to them
+# builds the library again.
+build_allegro() {
+  local stamp
+  stamp=$(cat "$port"/include/allegro/platform/* "$port"/src/* | sha256sum | cut -d' ' -f1)
+  [ "$(cat "$prefix/lib/.allegro" 2>/dev/null)" = "$stamp" ] && return 0
+  echo "web: building Allegro with the browser drivers"
+  # Allegro's own allegro/platform/*.h.cmake are templates; the port's
+  # configured headers come first.
+  compile_library "$prefix/lib/liballeg.a" "$deps/allegro-build" \
+    -DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w -- \
+    $(allegro_list ALLEGRO_SRC_FILES) $(allegro_list ALLEGRO_SRC_C_FILES) \
+    "$allegro/src/unix/ufile.c" "$port"/src/*.c
+  echo "$stamp" >"$prefix/lib/.allegro"
+}
+
+# Builds DUMB and its Allegro glue, as tools/windows.sh does.
+build_dumb() {
+  local src
+  [ -e "$prefix/include/aldumb.h" ] && return 0
+  echo "web: building DUMB"
+  src=$(echo "$deps"/src/dumb-0.9.3*)
+  mkdir -p "$prefix/include"
+  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" -I"$src/include" -w -- \
+    "$src"/src/core/*.c "$src"/src/helpers/*.c "$src"/src/it/*.c
+  compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
+    -I"$src/include" -I"$port/include" -I"$allegro/include" -w -- "$src"/src/allegro/*.c
+  cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
+}
+
+
+# Builds kx52.js and kx52.wasm with the project's CMake into build-web/game.
+build_game() {
+  echo "web: building kx52.js and kx52.wasm"
+  emcmake cmake -S "$root" -B "$out/game" -DKX52_WEB_PREFIX="$prefix" \
+    -DKX52_WEB_ALLEGRO="$allegro" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$out/game" -j"$jobs" --target kx52
+}
+
+mkdir -p "$deps" "$prefix/include" "$prefix/lib"
+fetch_sources
+unpack_sources
+allegro=$(echo "$deps"/src/allegro-4.4*)
+build_allegro
+build_dumb
+build_game
