@@ -22,8 +22,9 @@ include_directories(SYSTEM ${ALLEGRO_INCLUDE_DIRS} ${DUMB_INCLUDE_DIR})
 # browser and resume. The page makes one module per game (MODULARIZE), so
 # a new level starts over the old one without a reload, and writes the
 # data files into the module's file system before main runs.
+set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
 set(KX52_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_sleep] -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createKx52 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sEXPORTED_RUNTIME_METHODS=[FS]
-  --js-library ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
+  --js-library ${KX52_WEB_JS_LIBRARY})

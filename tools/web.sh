@@ -74,7 +74,7 @@ allegro_list() {
 # builds the library again.
 build_allegro() {
   local stamp
-  stamp=$(cat "$port"/include/allegro/platform/* "$port"/src/* | sha256sum | cut -d' ' -f1)
+  stamp=$(cat "$port"/include/allegro/platform/* "$port"/src/*.[ch] | sha256sum | cut -d' ' -f1)
   [ "$(cat "$prefix/lib/.allegro" 2>/dev/null)" = "$stamp" ] && return 0
   echo "web: building Allegro with the browser drivers"
   # Allegro's own allegro/platform/*.h.cmake are templates; the port's
@@ -109,6 +109,38 @@ build_game() {
   cmake --build "$out/game" -j"$jobs" --target kx52
 }
 
+# Gathers the site: the page, the game, its data files and its icons.
+make_site() {
+  rm -rf "$site"
+  mkdir -p "$site"
+  cp dist/web/index.html dist/web/page.js dist/web/sw.js "$out/game/kx52.js" \
+    "$out/game/kx52.wasm" src/shell/kx52.cpp assets/sounds.dat assets/tapeswirl.mod "$site/"
+  cp assets/icons/kx52-16.png "$site/favicon-16.png"
+  cp assets/icons/kx52-32.png "$site/favicon-32.png"
+  cp assets/icons/kx52-128.png "$site/icon-128.png"
+}
+
+# Packs the site, the README and the licence into the zip.
+pack_zip() {
+  local version zip stage
+  version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  zip=$out/kx52-$version-web.zip
+  stage=$out/zip/kx52-$version-web
+  rm -rf "$out/zip" "$zip"
+  mkdir -p "$stage"
+  cp -r "$site"/. "$stage/"
+  cp README.md LICENSE "$stage/"
+  (cd "$out/zip" && zip -qr "$zip" "kx52-$version-web")
+  echo "web: $zip"
+}
+
+# Serves the site on localhost until interrupted.
+serve_site() {
+  local port=${KX52_WEB_PORT:-8052}
+  echo "web: serving $site at http://127.0.0.1:$port/ (Ctrl+C ends)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+}
+
 mkdir -p "$deps" "$prefix/include" "$prefix/lib"
 fetch_sources
 unpack_sources
@@ -116,3 +148,8 @@ allegro=$(echo "$deps"/src/allegro-4.4*)
 build_allegro
 build_dumb
 build_game
+make_site
+pack_zip
+case ${1:-} in
+  serve) serve_site ;;
+esac

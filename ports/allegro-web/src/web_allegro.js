@@ -28,20 +28,22 @@ mergeInto(LibraryManager.library, {
                'PageUp', 'PageDown', 'Home', 'End', 'Backspace'],
   },
 
-  web_wait_frame__deps: ['$WebAllegro'],
+  // Both waits resume the program as one of the runtime's own callbacks, so
+  // that a main() that returns after them ends the runtime (onExit).
+  web_wait_frame__deps: ['$WebAllegro', '$callUserCallback'],
   web_wait_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       requestAnimationFrame(function () {
-        if (!WebAllegro.of().stopped) wakeUp();
+        if (!WebAllegro.of().stopped) callUserCallback(wakeUp);
       });
     });
   },
 
-  web_sleep__deps: ['$WebAllegro'],
+  web_sleep__deps: ['$WebAllegro', '$callUserCallback'],
   web_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
       setTimeout(function () {
-        if (!WebAllegro.of().stopped) wakeUp();
+        if (!WebAllegro.of().stopped) callUserCallback(wakeUp);
       }, Math.max(ms, 0));
     });
   },

@@ -56,6 +56,12 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    bmp = _make_bitmap(v_w, v_h, (uintptr_t)screen_memory, &gfx_web, 32, v_w * 4);
    if (!bmp)
       return NULL;
+   /* The pixel layout of a desktop's 24-bit X visual, 0x00RRGGBB, so that
+    * the game's pages hold the same bytes as on the desktop. */
+   _rgb_r_shift_32 = 16;
+   _rgb_g_shift_32 = 8;
+   _rgb_b_shift_32 = 0;
+   _rgb_a_shift_32 = 24;
    gfx_web.w = w;
    gfx_web.h = h;
    gfx_web.vid_mem = v_w * v_h * 4;
