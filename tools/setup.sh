@@ -22,9 +22,12 @@ windows=(cmake make mingw-w64 patch zip)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
 # The browser build (tools/web.sh): Debian's emscripten and zip; its checks
 # drive Debian's chromium with Playwright, installed by npm from the lock
-# file in tests/web.
-web=(emscripten zip python3)
-web_test=(chromium npm)
+# file in tests/web, and compare its frames with the desktop build's.
+web=(cmake make emscripten zip python3)
+web_test=(chromium g++ pkg-config liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
+# A machine whose node comes from elsewhere has that node's own npm, which
+# Debian's npm package would conflict with: Debian's only where none is.
+command -v npm >/dev/null || web_test+=(npm)
 case ${1:-} in
   test) packages+=("${windows[@]}" "${windows_test[@]}" "${web[@]}" "${web_test[@]}") ;;
   windows) packages=("${windows[@]}") ;;

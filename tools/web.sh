@@ -141,6 +141,34 @@ serve_site() {
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
 }
 
+# Installs the checks' npm packages from the committed lock file.
+install_test_packages() {
+  [ tests/web/package-lock.json -ot tests/web/node_modules/.package-lock.json ] && return 0
+  echo "web: installing the checks' npm packages"
+  npm --prefix tests/web ci --no-audit --no-fund >/dev/null
+}
+
+# Builds the frame replay twice, for the browser and for the desktop (in
+# build-web/native), and keeps what the desktop one prints.
+build_replay() {
+  echo "web: building the frame replay for the browser and the desktop"
+  cmake --build "$out/game" -j"$jobs" --target kx52_frame_replay >/dev/null
+  cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$out/native" -j"$jobs" --target kx52_frame_replay >/dev/null
+  rm -rf "$out/replay"
+  mkdir -p "$out/replay"
+  cp "$out/game/kx52_frame_replay.js" "$out/game/kx52_frame_replay.wasm" tests/web/replay.html \
+    "$out/replay/"
+  "$out/native/kx52_frame_replay" >"$out/replay/desktop.txt"
+}
+
+# Runs the browser checks; the last line counts them.
+run_tests() {
+  install_test_packages
+  build_replay
+  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt"
+}
+
 mkdir -p "$deps" "$prefix/include" "$prefix/lib"
 fetch_sources
 unpack_sources
@@ -152,4 +180,5 @@ make_site
 pack_zip
 case ${1:-} in
   serve) serve_site ;;
+  test) run_tests ;;
 esac

@@ -54,6 +54,10 @@ async function startGame(text) {
     setTitle: () => {},   // the page keeps its own title
     preRun: [(module) => {
       game = module;
+      // For the console, and the browser tests: the running game, and how
+      // many games the page has started.
+      window.kx52Game = module;
+      window.kx52Games = (window.kx52Games || 0) + 1;
       for (const name in dataFiles) module.FS.writeFile('/' + name, dataFiles[name]);
       if (text) {
         module.FS.mkdir('/text');
