@@ -181,4 +181,8 @@ pack_zip
 case ${1:-} in
   serve) serve_site ;;
   test) run_tests ;;
+  bench)
+    install_test_packages
+    node tests/web/bench.mjs "$site" "${KX52_BENCH_SECONDS:-30}"
+    ;;
 esac

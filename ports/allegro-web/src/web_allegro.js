@@ -70,7 +70,10 @@ mergeInto(LibraryManager.library, {
     var s = WebAllegro.of();
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4);
     s.context.putImageData(new ImageData(pixels, w, h), 0, 0);
-    s.framesShown++;
+    // Counts for the page's checks and its benchmark: frames shown, when
+    // the first came, and (when asked for) when each came.
+    if (s.framesShown++ === 0) s.firstFrameAt = performance.now();
+    if (s.presentTimes) s.presentTimes.push(performance.now());
   },
 
   web_set_title: function (title) {
