@@ -17,14 +17,25 @@ set(DUMB_LIBRARY ${KX52_WEB_PREFIX}/lib/libdumb.a)
 # The libraries' headers are theirs: their warnings are not the game's.
 include_directories(SYSTEM ${ALLEGRO_INCLUDE_DIRS} ${DUMB_INCLUDE_DIR})
 
+# WebAssembly's 128-bit vectors, which every current browser runs: the
+# row-by-row drawing's loops become vector code, as on the desktop.
+add_compile_options(-msimd128)
+
 # The game's blocking main loop runs as it is: ASYNCIFY lets the two
 # waits of the browser drivers (a frame, a rest) hand control back to the
 # browser and resume. The page makes one module per game (MODULARIZE), so
 # a new level starts over the old one without a reload, and writes the
 # data files into the module's file system before main runs.
 set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
+# Only the calls that lead to a wait are made resumable (ASYNCIFY_ONLY):
+# main, the loop, and the library's vsync and rest down to the drivers'.
+# Left to itself ASYNCIFY would take every function that makes an
+# indirect call, Allegro's drawing among them, which costs size and time.
+set(KX52_WEB_ASYNC_PATH main __main_argc_argv __original_main _Z13run_main_loopv
+  vsync web_gfx_vsync rest rest_callback web_rest)
+list(JOIN KX52_WEB_ASYNC_PATH "," KX52_WEB_ASYNC_LIST)
 set(KX52_WEB_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_sleep] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_sleep] -sASYNCIFY_ONLY=[${KX52_WEB_ASYNC_LIST}]
   -sMODULARIZE -sEXPORT_NAME=createKx52 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sEXPORTED_RUNTIME_METHODS=[FS]
   --js-library ${KX52_WEB_JS_LIBRARY})

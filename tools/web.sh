@@ -21,6 +21,8 @@ site=$out/site
 port=$root/ports/allegro-web
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
+# The libraries' C, with WebAssembly's 128-bit vectors as the game's.
+library_flags="-O2 -msimd128"
 # Debian's emscripten runs its tools with the machine's node, which does
 # not look in Debian's own folder of node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -48,7 +50,8 @@ unpack_sources() {
 # Compiles C files with emcc into a static library, two at a time:
 # LIB OBJECTS FLAGS... -- FILES...
 compile_library() {
-  local lib=$1 objects=$2 flags=()
+  local lib=$1 objects=$2 flags
+  read -r -a flags <<<"$library_flags"
   shift 2
   while [ "$1" != -- ]; do
     flags+=("$1")
@@ -58,7 +61,7 @@ compile_library() {
   rm -rf "$objects"
   mkdir -p "$objects" "$(dirname "$lib")"
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    'emcc -O2 "$@" -c "$0" -o "'"$objects"'/$(basename "$0" .c).o"' {} "${flags[@]}"
+    'emcc "$@" -c "$0" -o "'"$objects"'/$(basename "$0" .c).o"' {} "${flags[@]}"
   rm -f "$lib"
   emar rcs "$lib" "$objects"/*.o
 }
@@ -74,7 +77,8 @@ allegro_list() {
 # builds the library again.
 build_allegro() {
   local stamp
-  stamp=$(cat "$port"/include/allegro/platform/* "$port"/src/*.[ch] | sha256sum | cut -d' ' -f1)
+  stamp=$(echo "$library_flags" | cat - "$port"/include/allegro/platform/* "$port"/src/*.[ch] |
+    sha256sum | cut -d' ' -f1)
   [ "$(cat "$prefix/lib/.allegro" 2>/dev/null)" = "$stamp" ] && return 0
   echo "web: building Allegro with the browser drivers"
   # Allegro's own allegro/platform/*.h.cmake are templates; the port's

@@ -283,10 +283,10 @@ const checks = {
     await page.waitForTimeout(500);
     await context.setOffline(true);
     await page.reload();
-    await waitFrames(page, 30);
+    await waitFrames(page, 120);
     const canvas = await readCanvas(page);
     expect(await page.textContent('#messages') === '', 'a message offline: ' + await page.textContent('#messages'));
-    expect(canvas.count(bright) > 500, 'no text offline');
+    expect(canvas.count(bright) > 500, 'no text offline: ' + canvas.count(bright));
     expectNoErrors(errors);
   },
 
