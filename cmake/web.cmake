@@ -17,9 +17,11 @@ set(DUMB_LIBRARY ${KX52_WEB_PREFIX}/lib/libdumb.a)
 # The libraries' headers are theirs: their warnings are not the game's.
 include_directories(SYSTEM ${ALLEGRO_INCLUDE_DIRS} ${DUMB_INCLUDE_DIR})
 
-# WebAssembly's 128-bit vectors, which every current browser runs: the
-# row-by-row drawing's loops become vector code, as on the desktop.
-add_compile_options(-msimd128)
+# WebAssembly's 128-bit vectors and bulk memory, which every current
+# browser runs: the row-by-row drawing's loops become vector code, as on
+# the desktop, and memset and memcpy (the page clear) single instructions.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-mbulk-memory)
 
 # The game's blocking main loop runs as it is: ASYNCIFY lets the two
 # waits of the browser drivers (a frame, a rest) hand control back to the

@@ -21,8 +21,8 @@ site=$out/site
 port=$root/ports/allegro-web
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# The libraries' C, with WebAssembly's 128-bit vectors as the game's.
-library_flags="-O2 -msimd128"
+# The libraries' C, with WebAssembly's vectors and bulk memory as the game's.
+library_flags="-O2 -msimd128 -mbulk-memory"
 # Debian's emscripten runs its tools with the machine's node, which does
 # not look in Debian's own folder of node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
