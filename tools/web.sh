@@ -119,6 +119,7 @@ make_site() {
   mkdir -p "$site"
   cp dist/web/index.html dist/web/page.js dist/web/sw.js "$out/game/kx52.js" \
     "$out/game/kx52.wasm" src/shell/kx52.cpp assets/sounds.dat assets/tapeswirl.mod "$site/"
+  cp assets/kx52.ico "$site/favicon.ico"
   cp assets/icons/kx52-16.png "$site/favicon-16.png"
   cp assets/icons/kx52-32.png "$site/favicon-32.png"
   cp assets/icons/kx52-128.png "$site/icon-128.png"

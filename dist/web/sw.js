@@ -6,7 +6,8 @@ const STORE = 'kx52';
 // The whole site, stored when the worker is installed: the first visit
 // fetched these before the worker was there to see them.
 const SITE = ['./', 'index.html', 'page.js', 'kx52.js', 'kx52.wasm', 'kx52.cpp',
-  'sounds.dat', 'tapeswirl.mod', 'favicon-16.png', 'favicon-32.png', 'icon-128.png'];
+  'sounds.dat', 'tapeswirl.mod', 'favicon.ico', 'favicon-16.png', 'favicon-32.png',
+  'icon-128.png'];
 
 self.addEventListener('install', (event) => {
   self.skipWaiting();

@@ -110,8 +110,7 @@ static bool open_pages(void)
    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 2 * WINDOW_H) == 0) {
       game.page_a = create_video_bitmap(WINDOW_W, WINDOW_H);
       game.page_b = create_video_bitmap(WINDOW_W, WINDOW_H);
-   }
-   else {
+   } else {
       game.page_a = create_bitmap(WINDOW_W, WINDOW_H);
       game.page_b = create_bitmap(WINDOW_W, WINDOW_H);
    }
