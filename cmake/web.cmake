@@ -33,6 +33,9 @@ set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js
 # main, the loop, and the library's vsync and rest down to the drivers'.
 # Left to itself ASYNCIFY would take every function that makes an
 # indirect call, Allegro's drawing among them, which costs size and time.
+# The optimizer inlines some of these into their one caller first, and the
+# linker then warns that it found no such function; the list keeps them
+# for builds that inline less.
 set(KX52_WEB_ASYNC_PATH main __main_argc_argv __original_main _Z13run_main_loopv
   vsync web_gfx_vsync rest rest_callback web_rest)
 list(JOIN KX52_WEB_ASYNC_PATH "," KX52_WEB_ASYNC_LIST)

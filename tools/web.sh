@@ -108,8 +108,11 @@ build_dumb() {
 # Builds kx52.js and kx52.wasm with the project's CMake into build-web/game.
 build_game() {
   echo "web: building kx52.js and kx52.wasm"
+  # The install prefix only names the last folder of the data file lookup,
+  # which the browser's file system does not have: the usual one.
   emcmake cmake -S "$root" -B "$out/game" -DKX52_WEB_PREFIX="$prefix" \
-    -DKX52_WEB_ALLEGRO="$allegro" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    -DKX52_WEB_ALLEGRO="$allegro" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   cmake --build "$out/game" -j"$jobs" --target kx52
 }
 
