@@ -161,6 +161,28 @@ const checks = {
     expectNoErrors(errors);
   },
 
+  // The canvas at the largest whole scale the window holds, a fraction
+  // only in a window under 640 by 480, its pixels kept square and sharp.
+  async 'the canvas fits the window with square pixels'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    const size = () => page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById('game'));
+      return [parseFloat(style.width), parseFloat(style.height), style.imageRendering];
+    });
+    for (const [width, height, scale] of [[1280, 720, 1], [1400, 1100, 2], [2000, 1600, 3]]) {
+      await page.setViewportSize({ width, height });
+      await waitFrames(page, 2);   // the page's resize handler has run
+      const [w, h, rendering] = await size();
+      expect(w === 640 * scale && h === 480 * scale, `${width} by ${height}: ${w} by ${h}`);
+      expect(['pixelated', 'crisp-edges'].includes(rendering), 'image-rendering ' + rendering);
+    }
+    await page.setViewportSize({ width: 500, height: 500 });
+    await waitFrames(page, 2);
+    const [w, h] = await size();
+    expect(w <= 500 && w > 300 && Math.abs(w / h - 4 / 3) < 0.01, `500 by 500: ${w} by ${h}`);
+    expectNoErrors(errors);
+  },
+
   // A dense text from the file picker: held Space clears the column above
   // the player while the columns far from it stay full; held Left moves
   // the "@"; neither key scrolls the page.
