@@ -93,7 +93,7 @@ build_allegro() {
 # Builds DUMB and its Allegro glue, as tools/windows.sh does.
 build_dumb() {
   local src
-  [ -e "$prefix/include/aldumb.h" ] && return 0
+  [ "$(cat "$prefix/lib/.dumb" 2>/dev/null)" = "$library_flags" ] && return 0
   echo "web: building DUMB"
   src=$(echo "$deps"/src/dumb-0.9.3*)
   mkdir -p "$prefix/include"
@@ -102,8 +102,8 @@ build_dumb() {
   compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
     -I"$src/include" -I"$port/include" -I"$allegro/include" -w -- "$src"/src/allegro/*.c
   cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
+  echo "$library_flags" >"$prefix/lib/.dumb"
 }
-
 
 # Builds kx52.js and kx52.wasm with the project's CMake into build-web/game.
 build_game() {
