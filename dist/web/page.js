@@ -15,7 +15,6 @@ const messages = document.getElementById('messages');
 const ended = document.getElementById('ended');
 let game = null;        // the running module
 let lastText = null;    // the text file the running game was given
-let dataFiles = null;   // the data files' bytes, by name
 
 // Fetches each data file once; one that cannot be had is left out, and the
 // game then behaves as on the desktop without it.
@@ -32,6 +31,20 @@ async function fetchDataFiles() {
   return found;
 }
 
+// The game's code, compiled once while the data files come, and
+// instantiated afresh for every game.
+async function compileGame() {
+  try {
+    return await WebAssembly.compileStreaming(fetch('kx52.wasm'));
+  } catch (e) {
+    // A server that does not say application/wasm: compile from the bytes.
+    return WebAssembly.compile(await (await fetch('kx52.wasm')).arrayBuffer());
+  }
+}
+
+const dataFiles = fetchDataFiles();
+const gameCode = compileGame();
+
 function showMessage(text) {
   messages.textContent += text + '\n';
 }
@@ -44,7 +57,14 @@ async function startGame(text) {
   messages.textContent = '';
   ended.classList.remove('shown');
   document.getElementById('level').textContent = 'Level: ' + (text ? text.name : 'kx52.cpp');
-  if (!dataFiles) dataFiles = await fetchDataFiles();
+  const files = await dataFiles;
+  let code;
+  try {
+    code = await gameCode;
+  } catch (e) {
+    showMessage('kx52: the game could not be loaded: ' + e.message);
+    return;
+  }
   const textPath = text ? '/text/' + text.name.replace(/\//g, '_') : null;
   const settings = {
     canvas: canvas,
@@ -52,13 +72,17 @@ async function startGame(text) {
     print: (line) => console.log(line),
     printErr: showMessage,
     setTitle: () => {},   // the page keeps its own title
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
+      return {};
+    },
     preRun: [(module) => {
       game = module;
       // For the console, and the browser tests: the running game, and how
       // many games the page has started.
       window.kx52Game = module;
       window.kx52Games = (window.kx52Games || 0) + 1;
-      for (const name in dataFiles) module.FS.writeFile('/' + name, dataFiles[name]);
+      for (const name in files) module.FS.writeFile('/' + name, files[name]);
       if (text) {
         module.FS.mkdir('/text');
         module.FS.writeFile(textPath, text.bytes);
