@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
+# Installs the Debian packages the game needs (with "test", those the tests
 # need too), configures and builds it into build/: with "play", only the
-# game and its run folder. With "windows" or
-# "windows-test" it installs only what tools/windows.sh needs, and builds
-# nothing. Installs nothing that is already there; uses sudo when not run as
-# root, and when neither root nor sudo is at hand prints the one command to
-# run and stops.
+# game and its run folder. With "windows" or "windows-test" it installs only
+# what tools/windows.sh needs, with "web" or "web-test" only what
+# tools/web.sh needs, and builds nothing. Installs nothing that is already
+# there; uses sudo when not run as root, and when neither root nor sudo is
+# at hand prints the one command to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,10 +24,20 @@ fi
 # resources with icoutils.
 windows=(cmake make mingw-w64 patch zip nsis)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
+# The browser build (tools/web.sh): Debian's emscripten and zip; its checks
+# drive Debian's chromium with Playwright, installed by npm from the lock
+# file in tests/web, and compare its frames with the desktop build's.
+web=(cmake make emscripten zip python3)
+web_test=(chromium g++ pkg-config liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
+# A machine whose node comes from elsewhere has that node's own npm, which
+# Debian's npm package would conflict with: Debian's only where none is.
+command -v npm >/dev/null || web_test+=(npm)
 case ${1:-} in
-  test) packages+=("${windows[@]}" "${windows_test[@]}") ;;
+  test) packages+=("${windows[@]}" "${windows_test[@]}" "${web[@]}" "${web_test[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-test) packages=("${windows[@]}" "${windows_test[@]}") ;;
+  web) packages=("${web[@]}") ;;
+  web-test) packages=("${web[@]}" "${web_test[@]}") ;;
 esac
 
 missing=()
@@ -48,8 +59,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The Windows build needs the packages only.
-case ${1:-} in windows*) exit 0 ;; esac
+# The Windows and browser builds need the packages only.
+case ${1:-} in windows* | web*) exit 0 ;; esac
 
 case ${1:-} in
   test) configure=test build=test ;;

@@ -2,7 +2,8 @@
 # Sets up and builds the game with its tests, then runs every stage: the
 # whole suite, the unit tests and fuzz corpora again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tick counter under
-# ThreadSanitizer, and the Windows build under Wine. Every stage runs even
+# ThreadSanitizer, the Windows build under Wine, and the browser build in
+# Chromium. Every stage runs even
 # when one before it failed; the run ends with one count of everything,
 # "all: N passed, M failed", and fails when anything did. A test that skips
 # (its tools missing) counts as failed, so nothing passes here by not running.
@@ -35,4 +36,5 @@ stage test run_ctest test
 stage asan sanitizer_stage asan
 stage tsan sanitizer_stage tsan
 stage windows bash tools/windows.sh test
+stage web bash tools/web.sh test
 finish_stages

@@ -1,0 +1,362 @@
+// The browser checks of kx52: the built site served on localhost, played
+// in Debian's chromium, headless, through Playwright. Each check gets a
+// fresh browser context; the last line counts the checks that passed.
+//
+//   node tests/web/run.mjs SITE_DIR REPLAY_DIR DESKTOP_REPLAY_OUTPUT
+//
+// REPLAY_DIR holds the browser build of the frame replay; the output file
+// holds what its desktop build printed.
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from './serve.mjs';
+
+const [siteDir, replayDir, desktopReplay] = process.argv.slice(2);
+const CHROMIUM = process.env.KX52_CHROMIUM || '/usr/bin/chromium';
+
+// The level texts the checks play.
+const DENSE_TEXT = Array(300).fill('#'.repeat(79)).join('\n') + '\n';
+const ONE_LINE = 'kx52 reaches the bottom\n';
+
+// Pixels of the canvas as [r, g, b] lookups, read back from the page.
+async function readCanvas(page) {
+  // The pixels cross from the page as base64: a plain array of 1.2 million
+  // numbers takes seconds.
+  const data = Buffer.from(await page.evaluate(() => {
+    const canvas = document.getElementById('game');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let k = 0; k < pixels.length; k += 0x8000)
+      text += String.fromCharCode.apply(null, pixels.subarray(k, k + 0x8000));
+    return btoa(text);
+  }), 'base64');
+  return {
+    at: (x, y) => data.slice((y * 640 + x) * 4, (y * 640 + x) * 4 + 3),
+    count(test, x0 = 0, y0 = 0, x1 = 640, y1 = 480) {
+      let n = 0;
+      for (let y = y0; y < y1; y++)
+        for (let x = x0; x < x1; x++) {
+          const k = (y * 640 + x) * 4;
+          if (test(data[k], data[k + 1], data[k + 2])) n++;
+        }
+      return n;
+    },
+    // The mean x of the pixels that pass TEST in the given rows, or -1.
+    meanX(test, y0, y1) {
+      let sum = 0, n = 0;
+      for (let y = y0; y < y1; y++)
+        for (let x = 0; x < 640; x++) {
+          const k = (y * 640 + x) * 4;
+          if (test(data[k], data[k + 1], data[k + 2])) { sum += x; n++; }
+        }
+      return n ? sum / n : -1;
+    },
+  };
+}
+
+const bright = (r, g, b) => r === 0 && g === 255 && b === 0;
+const dim = (r, g, b) => r === 0 && g > 0 && g < 255 && b === 0;
+const yellow = (r, g, b) => r === 255 && g === 255 && b === 0;
+const red = (r, g, b) => r === 255 && g === 0 && b === 0;
+
+// Opens the game page, after ROUTES have replaced some files, and waits for
+// its first frames. Console errors and page errors are gathered.
+async function openGame(context, url, routes = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+  for (const [name, reply] of Object.entries(routes))
+    await page.route('**/' + name, (route) => route.fulfill(reply));
+  await page.goto(url);
+  await waitFrames(page, 10);
+  return { page, errors };
+}
+
+// Waits until the running game has shown N more frames.
+async function waitFrames(page, n) {
+  const start = await page.evaluate(() => (window.kx52Game && window.kx52Game.webAllegro
+    ? window.kx52Game.webAllegro.framesShown : 0));
+  await page.waitForFunction((goal) => window.kx52Game && window.kx52Game.webAllegro &&
+    window.kx52Game.webAllegro.framesShown >= goal, start + n, { timeout: 15000 });
+}
+
+// Waits for the game the page starts after the one running now.
+async function waitNextGame(page, games) {
+  await page.waitForFunction((n) => window.kx52Games > n, games);
+  await waitFrames(page, 10);
+}
+
+// Starts a new level from a file given to the page's file picker.
+async function pickFile(page, name, text) {
+  const games = await page.evaluate(() => window.kx52Games);
+  await page.setInputFiles('#pick', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+  await waitNextGame(page, games);
+  expect(await page.textContent('#level') === 'Level: ' + name, 'the level is not ' + name);
+}
+
+// Drops a file onto the page, as a player drags one from a file manager.
+async function dropFile(page, name, text) {
+  const games = await page.evaluate(() => window.kx52Games);
+  await page.evaluate(([n, t]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([t], n, { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [name, text]);
+  await waitNextGame(page, games);
+  expect(await page.textContent('#level') === 'Level: ' + name, 'the level is not ' + name);
+}
+
+// Gathers the mixed sound for MS milliseconds: the samples' RMS.
+async function soundLevel(page, ms) {
+  await page.evaluate(() => { window.kx52Game.webAudioCapture = []; });
+  await page.waitForTimeout(ms);
+  return page.evaluate(() => {
+    const blocks = window.kx52Game.webAudioCapture;
+    window.kx52Game.webAudioCapture = null;
+    let sum = 0, n = 0;
+    for (const block of blocks) for (const s of block) { sum += s * s; n++; }
+    return { blocks: blocks.length, rms: n ? Math.sqrt(sum / n) : 0 };
+  });
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+function expectNoErrors(errors) {
+  expect(errors.length === 0, 'console errors: ' + errors.join(' | '));
+}
+
+// FNV-1a, 64 bits, of the canvas read back as 0x00RRGGBB pixels, the
+// bytes of the game's page.
+async function canvasDigest(page, canvasId) {
+  return page.evaluate((id) => {
+    const canvas = document.getElementById(id);
+    const rgba = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    let h = 0xcbf29ce484222325n;
+    const prime = 0x100000001b3n, mask = 0xffffffffffffffffn;
+    for (let k = 0; k < rgba.length; k += 4)
+      for (const byte of [rgba[k + 2], rgba[k + 1], rgba[k], 0]) {
+        h ^= BigInt(byte);
+        h = (h * prime) & mask;
+      }
+    return h.toString(16).padStart(16, '0');
+  }, canvasId);
+}
+
+const checks = {
+  // The bundled text in bright green over the dim echo layers, the yellow
+  // "@" at the bottom centre, the page's title and icon.
+  async 'the canvas shows the text, its echo and the player'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await waitFrames(page, 60);
+    const canvas = await readCanvas(page);
+    expect(canvas.count(bright) > 500, 'no bright green text');
+    expect(canvas.count(dim) > 500, 'no dim echo layers');
+    expect(canvas.count(yellow, 300, 440, 340, 480) > 10, 'no yellow "@" at the bottom centre');
+    expect((await page.title()) === 'kx52', 'title ' + (await page.title()));
+    const icon = await page.evaluate(() => fetch(document.querySelector('link[rel=icon]').href).then((r) => r.ok));
+    expect(icon, 'no favicon');
+    expectNoErrors(errors);
+  },
+
+  // The canvas at the largest whole scale the window holds, a fraction
+  // only in a window under 640 by 480, its pixels kept square and sharp.
+  async 'the canvas fits the window with square pixels'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    const size = () => page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById('game'));
+      return [parseFloat(style.width), parseFloat(style.height), style.imageRendering];
+    });
+    for (const [width, height, scale] of [[1280, 720, 1], [1400, 1100, 2], [2000, 1600, 3]]) {
+      await page.setViewportSize({ width, height });
+      await waitFrames(page, 2);   // the page's resize handler has run
+      const [w, h, rendering] = await size();
+      expect(w === 640 * scale && h === 480 * scale, `${width} by ${height}: ${w} by ${h}`);
+      expect(['pixelated', 'crisp-edges'].includes(rendering), 'image-rendering ' + rendering);
+    }
+    await page.setViewportSize({ width: 500, height: 500 });
+    await waitFrames(page, 2);
+    const [w, h] = await size();
+    expect(w <= 500 && w > 300 && Math.abs(w / h - 4 / 3) < 0.01, `500 by 500: ${w} by ${h}`);
+    expectNoErrors(errors);
+  },
+
+  // A dense text from the file picker: held Space clears the column above
+  // the player while the columns far from it stay full; held Left moves
+  // the "@"; neither key scrolls the page.
+  async 'held Space erases text above the player, Left moves it'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await pickFile(page, 'dense.txt', DENSE_TEXT);
+    await page.evaluate(() => {
+      window.defaultsLeft = 0;
+      document.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.defaultsLeft++; });
+    });
+    await waitFrames(page, 60);
+    await page.keyboard.down('Space');
+    await page.waitForTimeout(1500);
+    await page.keyboard.up('Space');
+    let canvas = await readCanvas(page);
+    // The player's column is 40, x 320 to 327; one far to the left is 5.
+    const above = canvas.count(bright, 320, 0, 328, 420);
+    const aside = canvas.count(bright, 40, 0, 48, 420);
+    expect(aside > 500, 'the far column is not full: ' + aside);
+    expect(above * 4 < aside, `the player's column was not cleared: ${above} against ${aside}`);
+    const before = canvas.meanX(yellow, 440, 480);
+    await page.keyboard.down('ArrowLeft');
+    await page.waitForTimeout(500);
+    await page.keyboard.up('ArrowLeft');
+    await waitFrames(page, 2);
+    canvas = await readCanvas(page);
+    const after = canvas.meanX(yellow, 440, 480);
+    expect(before > 0 && after > 0 && before - after > 50, `the "@" did not move left: ${before} to ${after}`);
+    const scrolled = await page.evaluate(() => [window.defaultsLeft, window.scrollY]);
+    expect(scrolled[0] === 0 && scrolled[1] === 0, 'Space or an arrow reached the page: ' + scrolled);
+    expectNoErrors(errors);
+  },
+
+  // Esc pressed and let go within one frame ends the game, status 0; the
+  // page says so and offers another game, which starts.
+  async 'a tapped Esc ends the game and the page offers another'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await page.evaluate(() => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Escape', key: 'Escape' }));
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Escape', key: 'Escape' }));
+    });
+    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 5000 });
+    expect(await page.evaluate(() => window.kx52ExitStatus) === 0, 'exit status not 0');
+    expect(await page.isVisible('#ended'), 'the end is not shown');
+    await page.click('#again');
+    await page.waitForFunction(() => window.kx52ExitStatus === undefined);
+    await waitFrames(page, 10);
+    expect(!(await page.isVisible('#ended')), 'the new game did not start');
+    expectNoErrors(errors);
+  },
+
+  // An empty text, dropped on the page, is won: "You won!" in green at the
+  // centre. A one-line text reaches the bottom: "GAME OVER" in red.
+  async 'a dropped empty text is won, a text reaching the bottom is lost'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await dropFile(page, 'empty.txt', '');
+    await page.waitForTimeout(9000);
+    let canvas = await readCanvas(page);
+    expect(canvas.count(bright, 280, 236, 360, 252) > 30, 'no "You won!"');
+    expect(canvas.count(red) === 0, 'red on a won game');
+    await dropFile(page, 'one.txt', ONE_LINE);
+    await page.waitForTimeout(9000);
+    canvas = await readCanvas(page);
+    expect(canvas.count(red, 276, 236, 364, 252) > 30, 'no "GAME OVER"');
+    expectNoErrors(errors);
+  },
+
+  // The mixed output: the music plays once a key has been pressed; without
+  // music, the output is silent until Space fires shots.
+  async 'the sound plays the music, and the shots while Space is held'(context, url) {
+    let { page, errors } = await openGame(context, url);
+    await page.keyboard.press('ArrowRight');
+    const music = await soundLevel(page, 1500);
+    expect(music.blocks > 10 && music.rms > 100, 'the music is silent: ' + JSON.stringify(music));
+    expectNoErrors(errors);
+    await page.close();
+    ({ page, errors } = await openGame(context, url, { 'tapeswirl.mod': { status: 404 } }));
+    await page.keyboard.press('ArrowRight');
+    const quiet = await soundLevel(page, 1000);
+    await page.keyboard.down('Space');
+    const shots = await soundLevel(page, 1000);
+    await page.keyboard.up('Space');
+    expect(quiet.blocks > 10 && quiet.rms === 0, 'not silent without music: ' + JSON.stringify(quiet));
+    expect(shots.blocks > 10 && shots.rms > 20, 'no shots heard: ' + JSON.stringify(shots));
+  },
+
+  // A broken sounds.dat and no music: the game plays on, silent, and
+  // says nothing, as on the desktop.
+  async 'a broken sounds.dat plays silent without an error'(context, url) {
+    const broken = { status: 200, body: Buffer.from('slh!ALL.' + 'x'.repeat(200)) };
+    const { page, errors } = await openGame(context, url,
+      { 'sounds.dat': broken, 'tapeswirl.mod': { status: 404 } });
+    await page.keyboard.down('Space');
+    const level = await soundLevel(page, 1000);
+    await page.keyboard.up('Space');
+    await waitFrames(page, 10);
+    expect(level.blocks > 10 && level.rms === 0, 'not silent: ' + JSON.stringify(level));
+    expect(await page.textContent('#messages') === '', 'a message: ' + await page.textContent('#messages'));
+    expect(errors.every((e) => e.includes('404')), 'console errors: ' + errors.join(' | '));
+  },
+
+  // No kx52.cpp: the desktop's message on the page, status 255 (-1).
+  async 'a missing text is reported on the page'(context, url) {
+    const page = await context.newPage();
+    await page.route('**/kx52.cpp', (route) => route.fulfill({ status: 404 }));
+    await page.goto(url);
+    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 10000 });
+    const message = await page.textContent('#messages');
+    expect(message === "kx52: cannot open text file 'kx52.cpp': No such file or directory\n",
+      'message: ' + JSON.stringify(message));
+    const status = await page.evaluate(() => window.kx52ExitStatus);
+    expect((status & 0xFF) === 255, 'exit status ' + status);
+  },
+
+  // Once loaded, the page plays with the network gone: the service worker
+  // kept every file.
+  async 'the page plays offline once loaded'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForTimeout(500);
+    await context.setOffline(true);
+    await page.reload();
+    await waitFrames(page, 120);
+    const canvas = await readCanvas(page);
+    expect(await page.textContent('#messages') === '', 'a message offline: ' + await page.textContent('#messages'));
+    expect(canvas.count(bright) > 500, 'no text offline: ' + canvas.count(bright));
+    expectNoErrors(errors);
+  },
+
+  // The same frames as the desktop: the frame replay's digests, each page
+  // of 360 frames, equal the desktop build's, and the canvas shows the
+  // last page shown byte for byte.
+  async 'the frames equal the desktop build\'s byte for byte'(context, url) {
+    const page = await context.newPage();
+    await page.goto(url + 'replay/replay.html');
+    await page.waitForFunction(() => window.replayStatus !== undefined, null, { timeout: 30000 });
+    const web = await page.evaluate(() => window.replayLines);
+    const desktop = fs.readFileSync(desktopReplay, 'utf8').trim().split('\n');
+    expect(desktop.length === 361, 'desktop lines: ' + desktop.length);
+    const differ = desktop.findIndex((line, k) => web[k] !== line);
+    expect(differ < 0, `first difference at line ${differ}: ${web[differ]} against ${desktop[differ]}`);
+    expect(web.length === desktop.length, 'web lines: ' + web.length);
+    const shown = 'shown ' + await canvasDigest(page, 'replay');
+    expect(shown === desktop[360], `canvas ${shown} against ${desktop[360]}`);
+  },
+};
+
+const { server, url } = await serve({ '/': siteDir, '/replay/': replayDir });
+const browser = await chromium.launch({
+  executablePath: CHROMIUM,
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+});
+const only = process.env.KX52_WEB_ONLY;
+let passed = 0, failed = 0;
+for (const [name, check] of Object.entries(checks)) {
+  if (only && !name.includes(only)) continue;
+  // Playwright's routes do not see what a service worker fetches: the
+  // checks run without the page's, except the one that tests it.
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 720 },
+    serviceWorkers: name.includes('offline') ? 'allow' : 'block',
+  });
+  const started = Date.now();
+  try {
+    await check(context, url);
+    passed++;
+    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${name}: ${e.message.split('\n')[0]}`);
+  }
+  await context.close();
+}
+await browser.close();
+server.close();
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

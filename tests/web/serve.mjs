@@ -1,0 +1,42 @@
+// A static file server on localhost for the browser checks and the
+// benchmark: each mount (a URL prefix) serves one folder.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.cpp': 'text/plain; charset=utf-8',
+};
+
+// Serves MOUNTS ({'/prefix/': folder}) on a free port; resolves to the
+// server and its address.
+export function serve(folders) {
+  const mounts = {};
+  for (const prefix in folders) mounts[prefix] = path.resolve(folders[prefix]);
+  const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const prefix = prefixes.find((p) => name.startsWith(p));
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(mounts[prefix], path.normalize(name.slice(prefix.length)));
+    if (!file.startsWith(mounts[prefix])) {
+      response.writeHead(403);
+      response.end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () =>
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Builds the browser game with Debian's emscripten: Allegro 4.4 and DUMB
+# compiled from the same upstream tarballs as the Windows build, with the
+# browser drivers of ports/allegro-web, and the game from src/, into
+# build-web/site/ (a folder of static files), packed as the zip.
+#
+#   tools/web.sh          build the site and the zip
+#   tools/web.sh serve    build, then serve the site on localhost
+#   tools/web.sh test     build, then run the browser tests (Playwright)
+#   tools/web.sh bench    build, then measure the page (docs/performance.md)
+#
+# The library sources and their builds are kept in build-web/deps/, so only
+# the first run fetches and compiles them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=$out/deps
+prefix=$deps/prefix
+site=$out/site
+port=$root/ports/allegro-web
+jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
+# The libraries' C, with WebAssembly's vectors and bulk memory as the game's.
+library_flags="-O2 -msimd128 -mbulk-memory"
+# Debian's emscripten runs its tools with the machine's node, which does
+# not look in Debian's own folder of node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+case ${1:-} in
+  "" | serve) bash tools/setup.sh web ;;
+  test | bench) bash tools/setup.sh web-test ;;
+  *) echo "usage: tools/web.sh [serve|test|bench]" >&2; exit 2 ;;
+esac
+
+# The fetch of the library sources, shared with tools/windows.sh.
+build_name=web
+. tools/lib/library_sources.sh
+
+# Unpacks the tarballs into deps/src, once.
+unpack_sources() {
+  [ -e "$deps/src/.unpacked" ] && return 0
+  rm -rf "$deps/src" "$prefix"
+  mkdir -p "$deps/src"
+  tar -xzf "$(tarball allegro4.4)" -C "$deps/src"
+  tar -xzf "$(tarball libdumb)" -C "$deps/src"
+  touch "$deps/src/.unpacked"
+}
+
+# Compiles C files with emcc into a static library, two at a time:
+# LIB OBJECTS FLAGS... -- FILES...
+compile_library() {
+  local lib=$1 objects=$2 flags
+  read -r -a flags <<<"$library_flags"
+  shift 2
+  while [ "$1" != -- ]; do
+    flags+=("$1")
+    shift
+  done
+  shift
+  rm -rf "$objects"
+  mkdir -p "$objects" "$(dirname "$lib")"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'emcc "$@" -c "$0" -o "'"$objects"'/$(basename "$0" .c).o"' {} "${flags[@]}"
+  rm -f "$lib"
+  emar rcs "$lib" "$objects"/*.o
+}
+
+# The Allegro source files of one list in Allegro's own CMake file list.
+allegro_list() {
+  sed -n "/^set($1\$/,/^ *)/p" "$allegro/cmake/FileList.cmake" | grep -o 'src/[^ ]*[.]c' |
+    sed "s|^|$allegro/|"
+}
+
+# Builds Allegro's platform-free core and its C drawing routines with the
+# browser drivers. The port's files count in the stamp, so a change to them
+# builds the library again.
+build_allegro() {
+  local stamp
+  stamp=$(echo "$library_flags" | cat - "$port"/include/allegro/platform/* "$port"/src/*.[ch] |
+    sha256sum | cut -d' ' -f1)
+  [ "$(cat "$prefix/lib/.allegro" 2>/dev/null)" = "$stamp" ] && return 0
+  echo "web: building Allegro with the browser drivers"
+  # Allegro's own allegro/platform/*.h.cmake are templates; the port's
+  # configured headers come first.
+  compile_library "$prefix/lib/liballeg.a" "$deps/allegro-build" \
+    -DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w -- \
+    $(allegro_list ALLEGRO_SRC_FILES) $(allegro_list ALLEGRO_SRC_C_FILES) \
+    "$allegro/src/unix/ufile.c" "$port"/src/*.c
+  echo "$stamp" >"$prefix/lib/.allegro"
+}
+
+# Builds DUMB and its Allegro glue, as tools/windows.sh does.
+build_dumb() {
+  local src
+  [ "$(cat "$prefix/lib/.dumb" 2>/dev/null)" = "$library_flags" ] && return 0
+  echo "web: building DUMB"
+  src=$(echo "$deps"/src/dumb-0.9.3*)
+  mkdir -p "$prefix/include"
+  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" -I"$src/include" -w -- \
+    "$src"/src/core/*.c "$src"/src/helpers/*.c "$src"/src/it/*.c
+  compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
+    -I"$src/include" -I"$port/include" -I"$allegro/include" -w -- "$src"/src/allegro/*.c
+  cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
+  echo "$library_flags" >"$prefix/lib/.dumb"
+}
+
+# Builds kx52.js and kx52.wasm with the project's CMake into build-web/game.
+build_game() {
+  echo "web: building kx52.js and kx52.wasm"
+  # The install prefix only names the last folder of the data file lookup,
+  # which the browser's file system does not have: the usual one.
+  emcmake cmake -S "$root" -B "$out/game" -DKX52_WEB_PREFIX="$prefix" \
+    -DKX52_WEB_ALLEGRO="$allegro" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$out/game" -j"$jobs" --target kx52
+}
+
+# Gathers the site: the page, the game, its data files and its icons.
+make_site() {
+  rm -rf "$site"
+  mkdir -p "$site"
+  cp dist/web/index.html dist/web/page.js dist/web/sw.js "$out/game/kx52.js" \
+    "$out/game/kx52.wasm" src/shell/kx52.cpp assets/sounds.dat assets/tapeswirl.mod "$site/"
+  cp assets/kx52.ico "$site/favicon.ico"
+  cp assets/icons/kx52-16.png "$site/favicon-16.png"
+  cp assets/icons/kx52-32.png "$site/favicon-32.png"
+  cp assets/icons/kx52-128.png "$site/icon-128.png"
+}
+
+# Packs the site, the README and the licence into the zip.
+pack_zip() {
+  local version zip stage
+  version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  zip=$out/kx52-$version-web.zip
+  stage=$out/zip/kx52-$version-web
+  rm -rf "$out/zip" "$zip"
+  mkdir -p "$stage"
+  cp -r "$site"/. "$stage/"
+  cp README.md LICENSE "$stage/"
+  (cd "$out/zip" && zip -qr "$zip" "kx52-$version-web")
+  echo "web: $zip"
+}
+
+# Serves the site on localhost until interrupted.
+serve_site() {
+  local port=${KX52_WEB_PORT:-8052}
+  echo "web: serving $site at http://127.0.0.1:$port/ (Ctrl+C ends)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+}
+
+# Installs the checks' npm packages from the committed lock file.
+install_test_packages() {
+  [ tests/web/package-lock.json -ot tests/web/node_modules/.package-lock.json ] && return 0
+  echo "web: installing the checks' npm packages"
+  npm --prefix tests/web ci --no-audit --no-fund >/dev/null
+}
+
+# Builds the frame replay twice, for the browser and for the desktop (in
+# build-web/native), and keeps what the desktop one prints.
+build_replay() {
+  echo "web: building the frame replay for the browser and the desktop"
+  cmake --build "$out/game" -j"$jobs" --target kx52_frame_replay >/dev/null
+  cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$out/native" -j"$jobs" --target kx52_frame_replay >/dev/null
+  rm -rf "$out/replay"
+  mkdir -p "$out/replay"
+  cp "$out/game/kx52_frame_replay.js" "$out/game/kx52_frame_replay.wasm" tests/web/replay.html \
+    "$out/replay/"
+  "$out/native/kx52_frame_replay" >"$out/replay/desktop.txt"
+}
+
+# Runs the browser checks; the last line counts them.
+run_tests() {
+  install_test_packages
+  build_replay
+  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt"
+}
+
+mkdir -p "$deps" "$prefix/include" "$prefix/lib"
+fetch_sources
+unpack_sources
+allegro=$(echo "$deps"/src/allegro-4.4*)
+build_allegro
+build_dumb
+build_game
+make_site
+pack_zip
+case ${1:-} in
+  serve) serve_site ;;
+  test) run_tests ;;
+  bench)
+    install_test_packages
+    node tests/web/bench.mjs "$site" "${KX52_BENCH_SECONDS:-30}"
+    ;;
+esac
