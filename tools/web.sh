@@ -34,6 +34,7 @@ case ${1:-} in
 esac
 
 # The fetch of the library sources, shared with tools/windows.sh.
+# shellcheck disable=SC2034  # read by the sourced script
 build_name=web
 . tools/lib/library_sources.sh
 
@@ -83,10 +84,12 @@ build_allegro() {
   echo "web: building Allegro with the browser drivers"
   # Allegro's own allegro/platform/*.h.cmake are templates; the port's
   # configured headers come first.
+  local core draw
+  mapfile -t core < <(allegro_list ALLEGRO_SRC_FILES)
+  mapfile -t draw < <(allegro_list ALLEGRO_SRC_C_FILES)
   compile_library "$prefix/lib/liballeg.a" "$deps/allegro-build" \
     -DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w -- \
-    $(allegro_list ALLEGRO_SRC_FILES) $(allegro_list ALLEGRO_SRC_C_FILES) \
-    "$allegro/src/unix/ufile.c" "$port"/src/*.c
+    "${core[@]}" "${draw[@]}" "$allegro/src/unix/ufile.c" "$port"/src/*.c
   echo "$stamp" >"$prefix/lib/.allegro"
 }
 

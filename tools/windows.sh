@@ -27,6 +27,7 @@ case ${1:-} in
 esac
 
 # The fetch of the library sources, shared with tools/web.sh.
+# shellcheck disable=SC2034  # read by the sourced script
 build_name=windows
 . tools/lib/library_sources.sh
 

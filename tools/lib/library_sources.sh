@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $deps and $build_name are the caller's
 # Fetches the upstream tarballs of Allegro 4.4 and DUMB from Debian's source
 # packages through apt itself, checked against the archive's signed source
 # index and each package's .dsc. Sourced by the builds that compile those
