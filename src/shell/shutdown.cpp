@@ -10,7 +10,9 @@
 #include "shell/shutdown.h"
 #include "shell/signals.h"
 
-#ifdef ALLEGRO_UNIX
+// Allegro has that background thread on Unix built with threads; the
+// browser port has none.
+#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_HAVE_LIBPTHREAD)
 #include <allegro/platform/aintunix.h>
 #include <atomic>
 #include <chrono>
@@ -70,7 +72,8 @@ static void start_shutdown_watch(void)
 
 #else
 
-// Windows' sound and input run in threads of their own.
+// Windows' sound and input run in threads of their own, and the browser's
+// sound is pulled by the page: neither can stall a shutdown this way.
 void watch_background_thread(void)
 {
 }

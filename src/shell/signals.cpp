@@ -16,7 +16,9 @@
 #include "shell/signals.h"
 #include "state/game_state.h"
 
-#ifdef ALLEGRO_UNIX
+// Unix with threads: the desktop build. The browser port has neither
+// signals nor threads.
+#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_HAVE_LIBPTHREAD)
 #include <atomic>
 #include <ctime>
 #include <pthread.h>
@@ -138,7 +140,7 @@ void end_at_once(void)
 #else
 
 // Elsewhere the library installs no handler of its own and the console's
-// signals keep their usual meaning.
+// signals, where there are any, keep their usual meaning.
 void hold_quit_signals(void)
 {
 }
