@@ -74,6 +74,7 @@ static bool create_echo(void)
 
 int main(int argc, char *argv[])
 {
+   open_standard_files();
    find_data_files();
    int status = 0;
    if (!read_command_line(argc, argv, &status))

@@ -5,6 +5,9 @@
 #ifndef KX52_PLATFORM_H
 #define KX52_PLATFORM_H
 
+// Descriptors 0 to 2 closed at start opened on the null device, first of all.
+void open_standard_files(void);
+
 // Quit signals: held while allegro_init runs, then caught for the loop.
 void hold_quit_signals(void);
 void catch_quit_signals(void);

@@ -6,6 +6,9 @@
 
 #include "shell/platform.h"
 
+void open_standard_files(void)
+{
+}
 void hold_quit_signals(void)
 {
 }
