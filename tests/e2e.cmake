@@ -12,7 +12,7 @@ kx52_add_e2e_test(e2e_package package.sh 600)
 # silent display, inputs that never end or block, a stalled sound output,
 # a 15-bit display.
 foreach(e2e_test key_taps signals display_loss endless_inputs silent_display stalled_sound
-                 display_depth hostile_start)
+                 display_depth hostile_start stop_resume)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 300)
 endforeach()
 

@@ -1,17 +1,39 @@
 // The main loop and the logic tick.
-#include "shell/loop.h"
+#include <chrono>
+
 #include "action/action.h"
 #include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
+#include "shell/loop.h"
 #include "shell/platform.h"
 #include "sound/music.h"
 #include "state/game_state.h"
 
-// Counts one logic tick; runs in the timer's own thread.
+// Ticks a gap may count. The timer thread ticks every 16.7 ms whatever the
+// frames do, so a slow frame is caught up tick by tick. When the timer's own
+// clock skips (the process stopped, the machine suspended), the library
+// counts every missed tick at once on resume; of such a burst only 250 ms
+// count, so the game goes on where it stopped instead of leaping ahead.
+constexpr int GAP_TICKS = 15;
+constexpr long long BACK_TO_BACK_US = 2000;   // closer than this: one burst
+
+// Counts one logic tick at NOW_US on a steady clock, unless it lies beyond
+// GAP_TICKS of one burst; runs in the timer's own thread.
+void count_tick(long long now_us)
+{
+   bool back_to_back = now_us - game.last_tick_us < BACK_TO_BACK_US;
+   game.last_tick_us = now_us;
+   game.tick_burst = back_to_back ? game.tick_burst + 1 : 1;
+   if (game.tick_burst <= GAP_TICKS)
+      game.ticks++;
+}
+
+// The timer handler: counts one logic tick now.
 void timer_tick(void)
 {
-   game.ticks++;
+   using namespace std::chrono;
+   count_tick(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // One logic tick of 1/60 second.

@@ -67,6 +67,10 @@ struct GAME_STATE {
    DUH *music;                    // "tapeswirl.mod", or NULL; start_music
    AL_DUH_PLAYER *music_player;   // the music's playback, or NULL; start_music
 
+   // The timer thread's own, to tell a tick's normal pace from a burst.
+   long long last_tick_us;   // steady clock at the last tick counted, µs; count_tick
+   int tick_burst;           // ticks come back to back, this one included; count_tick
+
    // Fields shared between threads, each atomic: the input thread latches
    // keys, a signal handler notes its signal, the main thread takes them.
    std::atomic<int> ticks;               // logic ticks counted and not yet run; timer_tick

@@ -1,21 +1,24 @@
 // The logic tick and the running of pending ticks.
+#include <chrono>
 #include <csignal>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "action/key_latch.h"
 #include "shell/loop.h"
 #include "shell/platform.h"
-#include "action/key_latch.h"
 #include "test_support.h"
 
 namespace {
 
+constexpr long long TICK_US = 16667;   // the timer's period, 1/60 s
+
 TEST(Shell, EveryCountedTickRunsOnceBeforeTheFrame)
 {
    reset_game();
-   for (int k = 0; k < 37; k++)
-      timer_tick();
+   for (int k = 1; k <= 37; k++)
+      count_tick(k * TICK_US);
    EXPECT_EQ(game.ticks, 37);
 
    run_pending_ticks();
@@ -33,6 +36,49 @@ TEST(Shell, ALongStallRunsEveryMissedTick)
    run_pending_ticks();
    EXPECT_EQ(game.frame_count, 36000);
    EXPECT_EQ(game.ticks, 0);
+}
+
+// The timer counts ticks at its pace, or late and then several at once (a
+// loaded machine); after a gap of its own clock (a stop, a suspend) the
+// library counts every missed tick back to back, and 250 ms of them count.
+TEST(Shell, ABurstOfTicksAfterAGapCountsAQuarterSecond)
+{
+   struct {
+      const char *what;
+      int before;   // ticks at the timer's pace first
+      int burst;    // then, after their time, ticks back to back, 10 µs apart
+      int after;    // then ticks at the pace again
+      int counted;
+   } cases[] = {
+      {"at the pace", 120, 0, 0, 120},
+      {"a 100 ms delay caught up", 10, 6, 10, 26},
+      {"a gap of exactly 250 ms", 10, 15, 0, 25},
+      {"a 4 s stop", 10, 240, 0, 25},
+      {"a 10 s stop, then play goes on", 10, 600, 30, 55},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      reset_game();
+      long long now = 0;
+      for (int k = 0; k < c.before; k++)
+         count_tick(now += TICK_US);
+      for (int k = 0; k < c.burst; k++)
+         count_tick(now += k == 0 ? c.burst * TICK_US : 10);
+      for (int k = 0; k < c.after; k++)
+         count_tick(now += TICK_US);
+      EXPECT_EQ(game.ticks, c.counted);
+   }
+}
+
+// The real handler counts at once what comes at the timer's pace.
+TEST(Shell, TheTimerHandlerCountsEachTickAtItsPace)
+{
+   reset_game();
+   for (int k = 0; k < 3; k++) {
+      timer_tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+   }
+   EXPECT_EQ(game.ticks, 3);
 }
 
 TEST(Shell, TheFirstScrollComesInTheEighthTick)
@@ -54,8 +100,8 @@ TEST(Shell, TicksCountedDuringTheLoopAreNeitherLostNorRunTwice)
    reset_game();
    constexpr int COUNTED = 200000;
    std::thread timer([] {
-      for (int k = 0; k < COUNTED; k++)
-         timer_tick();
+      for (int k = 1; k <= COUNTED; k++)
+         count_tick(k * TICK_US);
    });
    while (game.frame_count < COUNTED)
       run_pending_ticks();
@@ -156,4 +202,4 @@ TEST(SignalsDeathTest, ASignalIgnoredAtStartStaysIgnored)
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}   // namespace

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Stops the game (SIGSTOP, as Ctrl-Z or a suspend would) for 10 s: on
+# SIGCONT it goes on where it stood instead of running every missed tick at
+# once, which would lose it on the spot (the text leaves the window in 8 s).
+set -u
+root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+source "$root/tests/e2e/lib/e2e.sh"
+
+# Counts the red pixels of "GAME OVER" at the window's centre in PNG.
+game_over_pixels() {
+  e2e_count "$1" 240 232 160 16 'r==255 && g==0 && b==0'
+}
+
+e2e_start_xvfb
+cd "$(e2e_make_run_folder)" || exit 1
+
+e2e_start_game >/dev/null
+e2e_wait_text 20
+kill -STOP "$E2E_GAME_PID"
+sleep 10
+kill -CONT "$E2E_GAME_PID"
+sleep 0.5
+e2e_screenshot "$E2E_TMP/resumed.png"
+red=$(game_over_pixels "$E2E_TMP/resumed.png")
+echo "resumed after a 10 s stop: $red pixels of GAME OVER"
+e2e_check "stopped 10 s: the game goes on, not lost" [ "$red" -eq 0 ]
+e2e_check "stopped 10 s: the text still shows" _e2e_text_shown 0 0 640 480
+status=$(e2e_quit 10)
+e2e_check "stopped 10 s: Esc then ends the game with 0 (got $status)" [ "$status" = 0 ]
+e2e_finish
