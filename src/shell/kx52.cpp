@@ -13,6 +13,7 @@
 #include "shell/loop.h"
 #include "shell/shutdown.h"
 #include "shell/signals.h"
+#include "shell/window_scale.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
@@ -106,6 +107,7 @@ int main(int argc, char *argv[])
       return status;
    limit_input();
    fix_display_colours();
+   scale_window(game.window_scale);
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;
