@@ -6,10 +6,10 @@
 // reads them, so Allegro's redrawer always gets the game's pixels.
 #include <allegro.h>
 
+#ifdef ALLEGRO_WITH_XWINDOWS
 #include "shell/window_scale.h"
 #include "state/game_state.h"
 
-#ifdef ALLEGRO_WITH_XWINDOWS
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -100,7 +100,7 @@ static void redraw_scaled(int x, int y, int w, int h)
    int right = std::min(x + w, _xwin.screen_width), bottom = std::min(y + h, _xwin.screen_height);
    x = std::max(x, 0);
    y = std::max(y, 0);
-   if (_xwin.window == None || x >= right || y >= bottom)
+   if (_xwin.window == None || !_xwin.ximage || x >= right || y >= bottom)
       return;
    w = right - x;
    h = bottom - y;
@@ -201,13 +201,6 @@ void scale_window(int wanted)
       scale = 1;
    }
    XUNLOCK();
-}
-
-#else
-
-// Elsewhere the window is scaled by the platform's own port, or not at all.
-void scale_window(int)
-{
 }
 
 #endif
