@@ -5,7 +5,12 @@
 # folders below it, never one above. From the bottom: state (the one record
 # of game state), sound (the effects the rules start), playfield, action,
 # render, and shell (main, the loop, the tick) on top.
+#
+# Platform work stays out of src/: no source there includes Xlib or one of
+# Allegro's internal headers (its X11 port's xalleg.h, allegro/internal/,
+# the platforms' aint*.h); that is the ports' part (ports/allegro-x11).
 set(KX52_LAYERS state sound playfield action render shell)
+set(KX52_PLATFORM_INCLUDES "^#include <(X11/|xalleg\\.h|allegro/internal/|allegro/platform/aint)")
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB sources ${SOURCE_DIR}/src/*/*.h ${SOURCE_DIR}/src/*/*.cpp)
@@ -18,6 +23,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(APPEND wrong "\n  ${source}: src/${folder} is in no layer")
       continue()
     endif()
+    file(STRINGS ${source} platform_includes REGEX "${KX52_PLATFORM_INCLUDES}")
+    foreach(line ${platform_includes})
+      string(APPEND wrong "\n  ${source}: ${line} is platform work, for ports/")
+    endforeach()
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
@@ -40,7 +49,8 @@ set_tests_properties(source_layering PROPERTIES LABELS unit)
 # The sources keep the style of .clang-format; a machine without
 # clang-format skips the test, which tools/test.sh counts as a failure.
 find_program(KX52_CLANG_FORMAT clang-format)
-file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
+  ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h)
 if(KX52_CLANG_FORMAT)
   add_test(NAME source_format COMMAND ${KX52_CLANG_FORMAT} --dry-run --Werror ${KX52_FORMATTED})
 else()

@@ -32,17 +32,17 @@ build_name=windows
 . tools/lib/library_sources.sh
 
 # Unpacks the tarballs into deps/src with the project's own changes to them
-# (cmake/patches, each explained in its file). When those change, the
+# (ports/allegro-windows, each explained in its file). When those change, the
 # libraries are unpacked and built again.
 unpack_sources() {
   local stamp patch_file
-  stamp=$(cat cmake/patches/*.patch | sha256sum | cut -d' ' -f1)
+  stamp=$(cat ports/allegro-windows/*.patch | sha256sum | cut -d' ' -f1)
   [ "$(cat "$deps/src/.patched" 2>/dev/null)" = "$stamp" ] && return 0
   rm -rf "$deps/src" "$deps/prefix" "$deps/allegro-build" "$deps/dumb-build"
   mkdir -p "$deps/src"
   tar -xzf "$(tarball allegro4.4)" -C "$deps/src"
   tar -xzf "$(tarball libdumb)" -C "$deps/src"
-  for patch_file in cmake/patches/allegro-*.patch; do
+  for patch_file in ports/allegro-windows/allegro-*.patch; do
     patch -s -p1 -d "$deps"/src/allegro-4.4* <"$patch_file"
   done
   echo "$stamp" >"$deps/src/.patched"

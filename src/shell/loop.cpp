@@ -4,7 +4,7 @@
 #include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
-#include "shell/input.h"
+#include "shell/platform.h"
 #include "sound/music.h"
 #include "state/game_state.h"
 

@@ -1,88 +1,9 @@
-// Shutdown after the loop. Removing the sound waits for Allegro's background
-// thread, and that thread may be blocked for ever writing to a sound output
-// that takes nothing (a stalled device, a full pipe). The game counts the
-// turns of that thread; when, while the sound is being removed, it has not
-// turned for 0.3 s (it turns every 10 ms), the process ends itself as
-// shutdown would have ended it, and the system reclaims what the library
-// still holds.
+// Shutdown after the loop, watched by the platform: removing the sound may
+// wait on a thread that a stalled sound output holds for ever.
 #include <allegro.h>
 
+#include "shell/platform.h"
 #include "shell/shutdown.h"
-#include "shell/signals.h"
-
-// Allegro has that background thread on Unix built with threads; the
-// browser port has none.
-#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_HAVE_LIBPTHREAD)
-#include <allegro/platform/aintunix.h>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <system_error>
-#include <thread>
-
-constexpr auto STALL_LIMIT = std::chrono::milliseconds(300);
-constexpr auto STALL_LOOK = std::chrono::milliseconds(20);
-
-static std::atomic<unsigned> background_turns;   // counted by the background thread
-static std::atomic<bool> sound_removed;          // the wait on that thread is over
-
-// Runs in Allegro's background thread at each of its turns, every 10 ms.
-static void count_background_turn(int)
-{
-   background_turns++;
-}
-
-// Has Allegro's background thread count its turns; call after allegro_init.
-void watch_background_thread(void)
-{
-   if (_unix_bg_man)
-      _unix_bg_man->register_func(count_background_turn);
-}
-
-// Waits while the background thread turns, until the sound is removed;
-// once the thread has stood still for the limit, ends the process as
-// shutdown would have.
-static void watch_shutdown(void)
-{
-   using clock = std::chrono::steady_clock;
-   unsigned seen = background_turns;
-   clock::time_point still_since = clock::now();
-   while (!sound_removed) {
-      std::this_thread::sleep_for(STALL_LOOK);
-      unsigned now = background_turns;
-      if (now != seen) {
-         seen = now;
-         still_since = clock::now();
-      } else if (clock::now() - still_since >= STALL_LIMIT) {
-         fprintf(stderr, "kx52: Allegro's background thread (the sound output) is stalled; "
-                         "ending without shutting it down\n");
-         end_at_once();
-      }
-   }
-}
-
-// Starts the watch; without a thread, shutdown is not bounded.
-static void start_shutdown_watch(void)
-{
-   try {
-      std::thread(watch_shutdown).detach();
-   } catch (const std::system_error &) {
-   }
-}
-
-#else
-
-// Windows' sound and input run in threads of their own, and the browser's
-// sound is pulled by the page: neither can stall a shutdown this way.
-void watch_background_thread(void)
-{
-}
-static void start_shutdown_watch(void)
-{
-}
-static bool sound_removed;   // nothing watches it here
-
-#endif
 
 // Removes the timer and the sound and closes the library, then ends the
 // process by the signal that ended the loop, if one did.
@@ -91,7 +12,7 @@ void shut_down(void)
    start_shutdown_watch();
    remove_timer();
    remove_sound();
-   sound_removed = true;
+   end_shutdown_watch();
    allegro_exit();
    end_by_quit_signal();
 }

@@ -1,9 +1,8 @@
-// The end of the game: the library shut down, bounded in time when its
-// background thread is stalled.
+// The end of the game: the library shut down, bounded in time when the
+// sound output is stalled.
 #ifndef KX52_SHUTDOWN_H
 #define KX52_SHUTDOWN_H
 
-void watch_background_thread(void);
 void shut_down(void);
 
 #endif

@@ -1,21 +1,16 @@
-// Names the game's window "kx52": its title everywhere, and under X11 also
-// its WM_CLASS, which Allegro would otherwise make "allegro", so that a
-// dock can match the window with the menu entry (its StartupWMClass is
-// kx52) and show the game's icon.
+// Names the game's window "kx52": its title everywhere, and where the
+// platform has one (X11's WM_CLASS) its class, so that a dock can match the
+// window with the menu entry (its StartupWMClass is kx52) and show the
+// game's icon.
 #include <allegro.h>
 
+#include "shell/platform.h"
 #include "shell/window_name.h"
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 
 // Called before the graphics mode is set: X11 reads the class when it
 // creates the window.
 void name_window(void)
 {
-#ifdef ALLEGRO_WITH_XWINDOWS
-   xwin_set_window_name("kx52", "kx52");
-#endif
+   name_window_class();
    set_window_title("kx52");
 }

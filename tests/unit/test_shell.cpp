@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/loop.h"
-#include "shell/signals.h"
+#include "shell/platform.h"
 #include "action/key_latch.h"
 #include "test_support.h"
 

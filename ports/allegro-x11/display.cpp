@@ -3,16 +3,14 @@
 // thread holds, or frees bitmaps the main loop is drawing into. The game's
 // handlers write one line and end the process with _exit, running no exit
 // handler. The window's close button is left alone: it does nothing.
-#include <allegro.h>
-
-#include "shell/display.h"
-
-#ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xlib.h>
+#include <allegro.h>
 #include <cstdint>
 #include <cstdio>
 #include <unistd.h>
 #include <xalleg.h>
+
+#include "shell/platform.h"
 
 // The connection to the X server is gone (the server ended, say).
 static int on_display_lost(Display *)
@@ -100,15 +98,3 @@ void fix_display_colours(void)
    _xwin.screen_to_buffer = screen_to_15bit_image;
    XUNLOCK();
 }
-
-#else
-
-// Other platforms' displays report no such loss through the program.
-void catch_display_loss(void)
-{
-}
-void fix_display_colours(void)
-{
-}
-
-#endif

@@ -10,20 +10,16 @@
 // own takes them: the display may not answer (a stopped X server, a socket
 // that accepts and never replies) and allegro_init then waits for ever,
 // so a signal must end the process from outside the main thread.
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
-
-#include "shell/signals.h"
-#include "state/game_state.h"
-
-// Unix with threads: the desktop build. The browser port has neither
-// signals nor threads.
-#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_HAVE_LIBPTHREAD)
-#include <atomic>
 #include <ctime>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
+
+#include "shell/platform.h"
+#include "state/game_state.h"
 
 static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int QUIT_SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
@@ -136,23 +132,3 @@ void end_at_once(void)
    end_by_quit_signal();
    std::_Exit(0);
 }
-
-#else
-
-// Elsewhere the library installs no handler of its own and the console's
-// signals, where there are any, keep their usual meaning.
-void hold_quit_signals(void)
-{
-}
-void catch_quit_signals(void)
-{
-}
-void end_by_quit_signal(void)
-{
-}
-void end_at_once(void)
-{
-   std::_Exit(0);
-}
-
-#endif

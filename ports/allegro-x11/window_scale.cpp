@@ -4,12 +4,6 @@
 // an N by N block in an image N times the size, sent with one request.
 // Expose events are turned from the window's pixels into the game's as Xlib
 // reads them, so Allegro's redrawer always gets the game's pixels.
-#include <allegro.h>
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include "shell/window_scale.h"
-#include "state/game_state.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +16,14 @@
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <allegro.h>
 #include <xalleg.h>
 // Xlibint.h's own min and max would hide std::min and std::max.
 #undef min
 #undef max
+
+#include "shell/platform.h"
+#include "state/game_state.h"
 
 // Room a window needs beyond its picture, for the title bar and the frame
 // the window manager adds (and for panels, where the screen's work area is
@@ -202,5 +200,3 @@ void scale_window(int wanted)
    }
    XUNLOCK();
 }
-
-#endif

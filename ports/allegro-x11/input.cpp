@@ -10,17 +10,14 @@
 // input events beyond a bound on Xlib's queue are dropped as they are read;
 // and a turn that finds more than a frame's worth of events waiting drops
 // them all. After a drop the game takes the state of its keys from X.
-#include <allegro.h>
-
-#include "shell/input.h"
-
-#ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xlibint.h>
+#include <allegro.h>
 #include <atomic>
 #include <initializer_list>
 #include <xalleg.h>
 
 #include "action/key_latch.h"
+#include "shell/platform.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
@@ -143,15 +140,3 @@ void read_input(void)
          return;
    }
 }
-
-#else
-
-// Other platforms read their input in threads that nothing else blocks.
-void limit_input(void)
-{
-}
-void read_input(void)
-{
-}
-
-#endif

@@ -1,0 +1,32 @@
+// What the game asks of its platform beyond the library's own interface:
+// the procedures a port (ports/allegro-x11 on Unix and X11) gives, and that
+// src/shell/platform_plain.cpp gives as nothing where the library needs no
+// such help (Windows, the browser).
+#ifndef KX52_PLATFORM_H
+#define KX52_PLATFORM_H
+
+// Quit signals: held while allegro_init runs, then caught for the loop.
+void hold_quit_signals(void);
+void catch_quit_signals(void);
+void end_by_quit_signal(void);
+void end_at_once(void);
+
+// The display: the window's class, its loss, and its 15-bit colours.
+void name_window_class(void);
+void catch_display_loss(void);
+void fix_display_colours(void);
+
+// The window at SCALE times the game's size (0: the largest that fits the
+// screen), each pixel a SCALE by SCALE block; once the mode is set.
+void scale_window(int scale);
+
+// The main loop's own reading of the input, bounded under floods.
+void limit_input(void);
+void read_input(void);
+
+// The watch that bounds shutdown when the sound output stalls.
+void watch_background_thread(void);
+void start_shutdown_watch(void);
+void end_shutdown_watch(void);
+
+#endif

@@ -1,0 +1,58 @@
+// The platform procedures where the library needs no help of the game's:
+// Windows' input and sound run in threads of their own that nothing else
+// blocks, its console's signals keep their usual meaning and its display is
+// not lost through the program; the browser has no signals, threads or X.
+#include <allegro.h>
+#include <cstdlib>
+
+#include "shell/platform.h"
+
+void hold_quit_signals(void)
+{
+}
+void catch_quit_signals(void)
+{
+}
+void end_by_quit_signal(void)
+{
+}
+// Ends the process now with status 0, skipping what shutdown is left.
+void end_at_once(void)
+{
+   std::_Exit(0);
+}
+void name_window_class(void)
+{
+}
+void catch_display_loss(void)
+{
+}
+void fix_display_colours(void)
+{
+}
+// On Windows the windowed DirectDraw driver stretches each pixel itself
+// (ports/allegro-windows/allegro-window-scale.patch); the browser scales
+// its canvas in the page.
+void scale_window(int scale)
+{
+#ifdef ALLEGRO_WINDOWS
+   win_set_window_scale(scale);
+#else
+   (void)scale;
+#endif
+}
+void limit_input(void)
+{
+}
+void read_input(void)
+{
+}
+void watch_background_thread(void)
+{
+}
+void start_shutdown_watch(void)
+{
+}
+void end_shutdown_watch(void)
+{
+}
