@@ -153,9 +153,9 @@ run_tests() {
   fi
   export KX52_WINDOWS_ZIP=$out/kx52-$version-windows-x86_64.zip
   export KX52_WINDOWS_SETUP=$out/kx52-$version-setup.exe
-  # The Windows-only checks, then the Linux window and play tests as they
-  # are, then the zip and the installer.
-  for test in windows window play windows_packages; do
+  # The Windows-only checks, then the Linux window, play and window scale
+  # tests as they are, then the zip and the installer.
+  for test in windows window play window_scale windows_packages; do
     echo "== windows: $test"
     if bash "tests/e2e/$test.sh"; then
       passed=$((passed + 1))

@@ -72,24 +72,48 @@ static int fitting_scale(void)
 }
 
 // Copies game rows Y to Y+H-1, columns X to X+W-1, of the shown page out of
-// Allegro's image into the scaled one, each pixel as a SCALE by SCALE block.
-template <typename PIXEL>
+// Allegro's image into the scaled one, each pixel as a SCALE by SCALE block:
+// one scaled row is written pixel by pixel, its SCALE-1 copies below it by
+// memcpy. SCALE is a constant of each copy, so the compiler unrolls it.
+template <typename PIXEL, int SCALE>
 static void enlarge(int x, int y, int w, int h)
 {
-   size_t run = (size_t)w * scale * sizeof(PIXEL);
+   size_t run = (size_t)w * SCALE * sizeof(PIXEL);
    for (int row = y; row < y + h; row++) {
       const char *line = _xwin.ximage->data + (size_t)(row + _xwin.scroll_y) * _xwin.ximage->bytes_per_line;
       const PIXEL *from = (const PIXEL *)line + _xwin.scroll_x + x;
-      char *first = scaled->data + (size_t)row * scale * scaled->bytes_per_line;
-      PIXEL *to = (PIXEL *)first + (size_t)x * scale;
-      for (int i = 0; i < w; i++)
-         for (int k = 0; k < scale; k++)
-            *to++ = from[i];
-      for (int k = 1; k < scale; k++)
-         memcpy(first + (size_t)k * scaled->bytes_per_line + (size_t)x * scale * sizeof(PIXEL),
-                first + (size_t)x * scale * sizeof(PIXEL), run);
+      char *first = scaled->data + (size_t)row * SCALE * scaled->bytes_per_line
+                    + (size_t)x * SCALE * sizeof(PIXEL);
+      PIXEL *to = (PIXEL *)first;
+      for (int i = 0; i < w; i++, to += SCALE)
+         for (int k = 0; k < SCALE; k++)
+            to[k] = from[i];
+      for (int k = 1; k < SCALE; k++)
+         memcpy(first + (size_t)k * scaled->bytes_per_line, first, run);
    }
 }
+
+typedef void (*ENLARGE)(int x, int y, int w, int h);
+
+// The copy for pixels of PIXEL at every scale from 2 up.
+template <typename PIXEL>
+static ENLARGE enlarge_for(int scale)
+{
+   static const ENLARGE copies[MAX_WINDOW_SCALE + 1] = {
+      nullptr,
+      nullptr,
+      enlarge<PIXEL, 2>,
+      enlarge<PIXEL, 3>,
+      enlarge<PIXEL, 4>,
+      enlarge<PIXEL, 5>,
+      enlarge<PIXEL, 6>,
+      enlarge<PIXEL, 7>,
+      enlarge<PIXEL, 8>};
+   static_assert(MAX_WINDOW_SCALE == 8, "one copy for every scale");
+   return copies[scale];
+}
+
+static ENLARGE enlarge_rows;   // the copy for the display's pixels and the scale
 
 // Allegro's window redrawer, scaled: shows the rectangle X Y W H of the
 // shown page (in the game's pixels). Runs with the display locked.
@@ -102,10 +126,7 @@ static void redraw_scaled(int x, int y, int w, int h)
       return;
    w = right - x;
    h = bottom - y;
-   if (scaled->bits_per_pixel == 32)
-      enlarge<uint32_t>(x, y, w, h);
-   else
-      enlarge<uint16_t>(x, y, w, h);
+   enlarge_rows(x, y, w, h);
    int sx = x * scale, sy = y * scale;
    unsigned sw = (unsigned)(w * scale), sh = (unsigned)(h * scale);
    if (scaled_in_shm)
@@ -191,6 +212,7 @@ void scale_window(int wanted)
    XLOCK();
    scale = wanted ? wanted : fitting_scale();
    if (scale > 1 && (bits == 16 || bits == 32) && create_scaled_image()) {
+      enlarge_rows = bits == 32 ? enlarge_for<uint32_t>(scale) : enlarge_for<uint16_t>(scale);
       xlib_expose_reader = XESetWireToEvent(_xwin.display, Expose, read_expose);
       _xwin_window_redrawer = redraw_scaled;
       resize_windows();
