@@ -1,11 +1,15 @@
 // The game's main loop with nothing drawn: the same windowed mode, two video
 // pages, 60 Hz timer, page flip and vsync, for tools/cpu_share.sh to measure
-// the game's CPU against. Esc ends it. Its window is titled as the game's,
-// so the same scripts find it.
+// the game's CPU against; --scale N shows the pages at N times their size,
+// as the game does. Esc ends it. Its window is titled as the game's, so the
+// same scripts find it.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
+#include "shell/platform.h"
 #include "state/game_state.h"
 
 static std::atomic<int> bare_ticks(0);
@@ -31,8 +35,9 @@ static bool open_pages(BITMAP *pages[2])
    return false;
 }
 
-int main(void)
+int main(int argc, char *argv[])
 {
+   int scale = argc == 3 && strcmp(argv[1], "--scale") == 0 ? atoi(argv[2]) : 1;
    if (allegro_init() != 0)
       return 1;
    install_keyboard();
@@ -44,6 +49,7 @@ int main(void)
       fprintf(stderr, "kx52_bare_loop: no window with two video pages: %s\n", allegro_error);
       return 1;
    }
+   scale_window(scale);
    install_int_ex(count_tick, BPS_TO_TIMER(60));
    int back = 1;
    while (!key[KEY_ESC]) {

@@ -38,6 +38,7 @@ BrandingText "kx52 ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kx52.exe"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "--scale auto"
 ; The licence is shown, not agreed to: it grants, and asks nothing back
 ; for playing.
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "kx52 is free software under this licence. Click Next to continue."
@@ -105,8 +106,10 @@ Section
   SetOutPath "$INSTDIR"
   !insertmacro GAME_FILES INSTALL_FILE
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; The shortcut starts the game in its own folder (the output path).
-  CreateShortcut "$SMPROGRAMS\kx52.lnk" "$INSTDIR\kx52.exe" "" "$INSTDIR\kx52.exe" 0
+  ; The shortcut starts the game in its own folder (the output path), in
+  ; the largest window that fits the screen: the game's 640 by 480 is a
+  ; small box on the screens sold today.
+  CreateShortcut "$SMPROGRAMS\kx52.lnk" "$INSTDIR\kx52.exe" "--scale auto" "$INSTDIR\kx52.exe" 0
   ; SHCTX is HKLM for all users, HKCU for the current one. The uninstaller
   ; is told the mode, so it cleans up the same place.
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "kx52"

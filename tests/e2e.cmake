@@ -3,6 +3,8 @@
 foreach(e2e_test exit_status window play command_line)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 120)
 endforeach()
+# The window at scales 1, 2 and 3 and at the scale that fits three screens.
+kx52_add_e2e_test(e2e_window_scale window_scale.sh 300)
 # The installed game and the Debian package, run from an empty folder.
 kx52_add_e2e_test(e2e_install install.sh 400)
 # The Debian package built twice the same, linted, and the source package.

@@ -107,15 +107,16 @@ build_game() {
 version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 stage=$out/zip/kx52-$version
 
-# Packs the run folder, the README and the licence into the zip. The two
-# texts get names and line ends that Windows' Notepad opens as they are.
+# Packs the run folder, the player's README and the licence into the zip.
+# The two texts get names and line ends that Windows' Notepad opens as they
+# are.
 pack_zip() {
   local zip=$out/kx52-$version-windows-x86_64.zip
   rm -rf "$out/zip" "$zip"
   mkdir -p "$stage"
   cp "$out"/run/kx52.exe "$out"/run/kx52.cpp "$out"/run/sounds.dat "$out"/run/tapeswirl.mod \
     "$stage/"
-  sed 's/\r*$/\r/' README.md >"$stage/README.txt"
+  sed -e "s/@VERSION@/$version/" -e 's/\r*$/\r/' dist/windows-readme.txt >"$stage/README.txt"
   sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
   (cd "$out/zip" && zip -qr "$zip" "kx52-$version")
   echo "windows: $zip ($(stat -c %s "$zip") bytes)"
@@ -152,9 +153,9 @@ run_tests() {
   fi
   export KX52_WINDOWS_ZIP=$out/kx52-$version-windows-x86_64.zip
   export KX52_WINDOWS_SETUP=$out/kx52-$version-setup.exe
-  # The Windows-only checks, then the Linux window and play tests as they
-  # are, then the zip and the installer.
-  for test in windows window play windows_packages; do
+  # The Windows-only checks, then the Linux window, play and window scale
+  # tests as they are, then the zip and the installer.
+  for test in windows window play window_scale windows_packages; do
     echo "== windows: $test"
     if bash "tests/e2e/$test.sh"; then
       passed=$((passed + 1))

@@ -105,6 +105,7 @@ int main(int argc, char *argv[])
       return status;
    limit_input();
    fix_display_colours();
+   scale_window(game.window_scale);
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;

@@ -19,6 +19,10 @@ void name_window_class(void);
 void catch_display_loss(void);
 void fix_display_colours(void);
 
+// The window at SCALE times the game's size (0: the largest that fits the
+// screen), each pixel a SCALE by SCALE block; once the mode is set.
+void scale_window(int scale);
+
 // The main loop's own reading of the input, bounded under floods.
 void limit_input(void);
 void read_input(void);

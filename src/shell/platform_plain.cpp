@@ -2,6 +2,7 @@
 // Windows' input and sound run in threads of their own that nothing else
 // blocks, its console's signals keep their usual meaning and its display is
 // not lost through the program; the browser has no signals, threads or X.
+#include <allegro.h>
 #include <cstdlib>
 
 #include "shell/platform.h"
@@ -31,6 +32,17 @@ void catch_display_loss(void)
 }
 void fix_display_colours(void)
 {
+}
+// On Windows the windowed DirectDraw driver stretches each pixel itself
+// (ports/allegro-windows/allegro-window-scale.patch); the browser scales
+// its canvas in the page.
+void scale_window(int scale)
+{
+#ifdef ALLEGRO_WINDOWS
+   win_set_window_scale(scale);
+#else
+   (void)scale;
+#endif
 }
 void limit_input(void)
 {

@@ -20,6 +20,10 @@ constexpr int MAX_DEBRIS = 1024;   // slots in the debris ring
 constexpr int WINDOW_W = FIELD_COLS * CELL_SIZE;
 constexpr int WINDOW_H = FIELD_ROWS * CELL_SIZE;
 
+// The largest window scale: a window of 8 times 640 by 480 outgrows any
+// screen sold today.
+constexpr int MAX_WINDOW_SCALE = 8;
+
 // One shot; free when x and y are both exactly 0.
 struct SHOT {
    float x;    // pixels from the left edge; never changes after firing
@@ -57,6 +61,10 @@ struct GAME_STATE {
    // open these paths.
    const char *sounds_path = "sounds.dat";     // the sound effects
    const char *music_path = "tapeswirl.mod";   // the music module
+
+   // The window: screen pixels per game pixel, 1 to MAX_WINDOW_SCALE, or 0
+   // for the largest that fits the screen; read_command_line.
+   int window_scale = 1;
 
    // Library handles, made at start-up by main and never released.
    BITMAP *page_a;                // first video page

@@ -87,11 +87,11 @@ check_menu_entry() {
   local what=$1 prefix=$2 game=$3 entry pid wid
   entry=$prefix/share/applications/io.github.kx52.kx52.desktop
   e2e_check "$what: the menu entry is valid" desktop-file-validate "$entry"
-  e2e_check "$what: the menu entry starts $game" grep -qx "Exec=$game %f" "$entry"
+  e2e_check "$what: the menu entry starts $game --scale auto" grep -qx "Exec=$game --scale auto %f" "$entry"
   (cd "$E2E_TMP" && env PATH=/usr/bin:/bin timeout 20 gio launch "$entry") >"$E2E_TMP/gio.log" 2>&1 ||
     e2e_die "$what: gio launch failed: $(head -c 300 "$E2E_TMP/gio.log")"
-  e2e_wait_for 10 pgrep -x -f "$game" || e2e_die "$what: gio launch started no $game"
-  pid=$(pgrep -x -f "$game" | head -n 1)
+  e2e_wait_for 10 pgrep -x -f "$game --scale auto" || e2e_die "$what: gio launch started no $game"
+  pid=$(pgrep -x -f "$game --scale auto" | head -n 1)
   E2E_GAME_PID=$pid   # ended on exit, should it outlive the test
   E2E_WID=""
   e2e_wait_for "$E2E_START_TIMEOUT" _e2e_menu_window
@@ -106,7 +106,8 @@ check_menu_entry() {
   E2E_GAME_PID=""
 }
 
-# True once a 640x480 window named kx52 is mapped (E2E_WID set).
+# True once a 640x480 window named kx52 is mapped (E2E_WID set): --scale
+# auto on the 1024x768 screen.
 _e2e_menu_window() {
   local wid
   for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
@@ -143,8 +144,8 @@ echo "package: $(basename "$deb"), Section: $(dpkg-deb -f "$deb" Section), Depen
 e2e_check "package: section games" [ "$(dpkg-deb -f "$deb" Section)" = games ]
 e2e_check "package: Depends names Allegro and DUMB" \
   grep -q 'liballegro4.4.*libdumb1\|libdumb1.*liballegro4.4' <<<"$(dpkg-deb -f "$deb" Depends)"
-e2e_check "package: the menu entry starts /usr/games/kx52" \
-  grep -qx 'Exec=/usr/games/kx52 %f' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/io.github.kx52.kx52.desktop)
+e2e_check "package: the menu entry starts /usr/games/kx52 --scale auto" \
+  grep -qx 'Exec=/usr/games/kx52 --scale auto %f' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/io.github.kx52.kx52.desktop)
 dpkg -x "$deb" "$E2E_TMP/unpacked" || e2e_die "dpkg -x failed"
 check_files "dpkg -x" "$E2E_TMP/unpacked/usr" games/kx52
 # The metadata as installed: its launchable names the installed menu entry.

@@ -29,8 +29,8 @@ listing=$(ls "$unpacked" | tr '\n' ' ')
 echo "zip: kx52-$version/: $listing"
 e2e_check "the zip holds the game, its data, README.txt and LICENSE.txt" \
   [ "$listing" = "$GAME_FILES " ]
-e2e_check "README.txt is README.md with Windows line ends" \
-  windows_copy_of "$unpacked/README.txt" "$root/README.md"
+e2e_check "README.txt is the player's README with its version, with Windows line ends" \
+  windows_copy_of "$unpacked/README.txt" <(sed "s/@VERSION@/$version/" "$root/dist/windows-readme.txt")
 e2e_check "LICENSE.txt is LICENSE with Windows line ends" \
   windows_copy_of "$unpacked/LICENSE.txt" "$root/LICENSE"
 
@@ -81,13 +81,15 @@ count_ending() {
 }
 
 # True when the shortcut LNK starts the game WINDOWS_FOLDER\kx52.exe in
-# that folder and takes its icon from it: the link names the exe twice
-# (target and icon) and the folder once, in 8-bit or 16-bit characters (a
-# 16-bit string may follow its length, which can read as a character).
+# that folder with --scale auto and takes its icon from it: the link names
+# the exe twice (target and icon), the folder once and the arguments, in
+# 8-bit or 16-bit characters (a 16-bit string may follow its length, which
+# can read as a character).
 shortcut_to() {
   local names
   names=$({ strings "$1" && strings -el "$1"; } 2>/dev/null)
-  [ "$(count_ending "$2\kx52.exe" <<<"$names")" = 2 ] && [ "$(count_ending "$2" <<<"$names")" = 1 ]
+  [ "$(count_ending "$2\kx52.exe" <<<"$names")" = 2 ] && [ "$(count_ending "$2" <<<"$names")" = 1 ] &&
+    [ "$(count_ending "--scale auto" <<<"$names")" -ge 1 ]
 }
 
 # Waits up to 30 s for PATH to go: the uninstaller runs on from a copy of

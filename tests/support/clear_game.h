@@ -8,7 +8,8 @@
 
 #include "state/game_state.h"
 
-// Zeroes every field; the data file paths go back to their defaults.
+// Zeroes every field; the data file paths and the window's scale go back
+// to their defaults.
 inline void clear_game_state()
 {
    // Every field before the atomic counter is plain data.
@@ -17,6 +18,7 @@ inline void clear_game_state()
    game.text_path = defaults.text_path;
    game.sounds_path = defaults.sounds_path;
    game.music_path = defaults.music_path;
+   game.window_scale = defaults.window_scale;
    game.ticks = 0;
    game.keys_down = 0;
    game.keys_latched = 0;

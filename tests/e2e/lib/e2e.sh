@@ -118,7 +118,7 @@ e2e_require() {
 }
 
 # Starts a private Xvfb on a display it picks itself (-displayfd), waits until it answers, exports DISPLAY.
-# Its colour depth is E2E_XVFB_DEPTH, 24 unless set.
+# Its colour depth is E2E_XVFB_DEPTH, 24 unless set; its size E2E_XVFB_SIZE, 1024x768 unless set.
 e2e_start_xvfb() {
   local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
   e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
@@ -126,7 +126,7 @@ e2e_start_xvfb() {
   mkfifo "$fifo" || e2e_die "mkfifo"
   # -noreset: by default the server resets when its last client leaves (the
   # readiness probe below), and a game connecting meanwhile is turned away.
-  Xvfb -displayfd 3 -noreset -screen 0 "1024x768x${E2E_XVFB_DEPTH:-24}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_XVFB_SIZE:-1024x768}x${E2E_XVFB_DEPTH:-24}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   E2E_XVFB_PID=$!
   # Xvfb writes its display number once it is ready to take clients.
   read -r -t 20 n <"$fifo" || true
@@ -192,12 +192,13 @@ e2e_start_game() {
   echo "$E2E_WID"
 }
 
-# True once the game's mapped 640x480 window is found (E2E_WID set) or the game has ended.
+# True once the game's mapped window of E2E_WINDOW_SIZE ("W H", default
+# "640 480") is found (E2E_WID set) or the game has ended.
 e2e_window_or_end() {
   local wid
   [ -e "$E2E_GAME_STATUS_FILE" ] && return 0
   for wid in $(e2e_x xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
-    if [ "$(e2e_window_size "$wid")" = "640 480" ]; then
+    if [ "$(e2e_window_size "$wid")" = "${E2E_WINDOW_SIZE:-640 480}" ]; then
       E2E_WID=$wid
       return 0
     fi
@@ -243,7 +244,7 @@ e2e_keyup() {
   e2e_x xdotool keyup "$1"
 }
 
-# Saves the game window's 640x480 picture as OUT.png.
+# Saves the game window's picture as OUT.png.
 e2e_screenshot() {
   e2e_x import -window "$E2E_WID" "$1" 2>/dev/null || { echo "screenshot of window $E2E_WID failed" >&2; return 1; }
 }

@@ -94,7 +94,7 @@ e2e_sound_start_game() {
   export HOME=$E2E_SOUND_HOME
   unset ALLEGRO ALSA_CONFIG_PATH
   E2E_SOUND_STARTED=$(date +%s.%N)
-  e2e_start_game >/dev/null
+  e2e_start_game "$@" >/dev/null
   export HOME=$saved_home
   [ -n "$had_allegro" ] && export ALLEGRO=$saved_allegro
   [ -n "$had_alsa" ] && export ALSA_CONFIG_PATH=$saved_alsa
