@@ -130,5 +130,7 @@ if(TARGET sound_report)
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
         -P ${CMAKE_CURRENT_LIST_FILE})
     set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS unit)
+  else()
+    list(APPEND KX52_SKIPPED "the sound report's calibration (no sox: Debian package sox)")
   endif()
 endif()
