@@ -42,6 +42,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # FIGURE CHECK LIMIT: MIN and MAX are inclusive bounds, IS an exact text;
   # a limit that names a figure stands for that figure's value.
   set(targets
+    "mixer_voices MIN 32"                        # as the game's install asks for
+    # The loudness of each part of the mix, from below and above: a centred
+    # voice at full volume plays at a quarter of full scale.
+    "music_loudness_lufs MIN -29.5"
+    "music_loudness_lufs MAX -23.5"
+    "held_centre_effects_lufs MIN -31.5"
+    "held_centre_effects_lufs MAX -25.5"
+    "held_sweep_effects_lufs MIN -28"
+    "held_sweep_effects_lufs MAX -22"
     "held_centre_effects_vs_music_db MIN -3"     # Space held at the centre, still
     "held_centre_effects_vs_music_db MAX 3"
     "held_sweep_effects_vs_music_db MIN -3"      # and sweeping 100 px either way
@@ -121,5 +130,7 @@ if(TARGET sound_report)
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
         -P ${CMAKE_CURRENT_LIST_FILE})
     set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS unit)
+  else()
+    list(APPEND KX52_SKIPPED "the sound report's calibration (no sox: Debian package sox)")
   endif()
 endif()

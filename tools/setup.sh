@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (with "test", those the tests
-# Installs the Debian packages the game needs (with "test", those the tests
 # need too), configures and builds it into build/: with "play", only the
 # game and its run folder. With "windows" or "windows-test" it installs only
 # what tools/windows.sh needs, with "web" or "web-test" only what

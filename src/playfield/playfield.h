@@ -5,9 +5,8 @@
 constexpr int SCROLL_TICKS = 8;      // ticks between two scroll steps
 constexpr int WIN_BLANK_ROWS = 60;   // blank rows fed past this many win
 
-// Bounds on reading the text, far above any real text: the bytes thrown away
-// from one over-long line, and the bytes read from the file in all.
-constexpr long TEXT_SKIP_BYTES = 1L << 20;
+// The bound on the bytes read from the text file in all, far above any real
+// text: an endless file, or an endless line, ends there.
 constexpr long TEXT_READ_BYTES = 64L << 20;
 constexpr long TEXT_BLOCK_BYTES = 16384;   // bytes read from the file in one go
 

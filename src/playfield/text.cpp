@@ -19,7 +19,6 @@ constexpr int LINE_BYTES = FIELD_COLS - 1;
 // Where reading stands between two blocks.
 struct TEXT_READER {
    int column;        // bytes stored in the current line, 0 to 79
-   long skipped;      // bytes thrown away from the current over-long line
    long bytes_read;   // bytes read from the file in all
 };
 
@@ -28,29 +27,18 @@ static void end_line(TEXT_READER &reader)
 {
    game.lines_left++;
    reader.column = 0;
-   reader.skipped = 0;
 }
 
 // Throws away the rest of an over-long line in BYTES, up to and including
-// its line feed, but no more than TEXT_SKIP_BYTES before that line feed;
-// returns how many bytes it used.
+// its line feed, however far that lies; returns how many bytes it used. The
+// bound on the bytes read in all ends a line that never ends.
 static size_t skip_rest_of_line(TEXT_READER &reader, const unsigned char *bytes, size_t count)
 {
-   size_t budget = (size_t)(TEXT_SKIP_BYTES - reader.skipped);
-   size_t look = count < budget + 1 ? count : budget + 1;
-   const void *feed = memchr(bytes, '\n', look);
-   if (feed) {
-      end_line(reader);
-      return (size_t)((const unsigned char *)feed - bytes) + 1;
-   }
-   if (count <= budget) {
-      reader.skipped += (long)count;
+   const void *feed = memchr(bytes, '\n', count);
+   if (!feed)
       return count;
-   }
-   // Past the bound the line ends without its line feed and the next byte
-   // starts a new line, so no file keeps the reader skipping for ever.
    end_line(reader);
-   return budget;
+   return (size_t)((const unsigned char *)feed - bytes) + 1;
 }
 
 // Stores or skips the bytes of one block, line by line, until the block is

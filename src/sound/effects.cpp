@@ -36,8 +36,8 @@ void install_game_sound(const char *config_path)
    set_volume_per_voice(VOICE_VOLUME_SCALE);
 }
 
-// Ranks the samples for a voice: the win and the loss first, the shot
-// beside the music at Allegro's default, the hit last.
+// Ranks the samples for a voice: the win and the loss first, the shot at
+// Allegro's default, the hit last.
 static void rank_sounds(DATAFILE *data)
 {
    ((SAMPLE *)data[SFX_WIN].dat)->priority = END_SOUND_PRIORITY;

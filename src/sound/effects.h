@@ -22,9 +22,10 @@ constexpr int VOICE_VOLUME_SCALE = 2;
 // Ranks of the samples for a voice when all are busy: a sound can take the
 // voice of one of its own rank or below, the oldest first. The win and the
 // loss outrank everything, so the shots and hits around them never cut
-// them off; hits rank below the shot (and the music's stream), which keep
-// Allegro's default of 128, so in the densest hail of hits every shot is
-// still heard whole and the hits share what voices are left.
+// them off; hits rank below the shot, which keeps Allegro's default of 128
+// (DUMB's player gives the music's stream 255), so in the densest hail of
+// hits every shot is still heard whole and the hits share what voices are
+// left.
 constexpr int END_SOUND_PRIORITY = 255;
 constexpr int HIT_PRIORITY = 96;
 

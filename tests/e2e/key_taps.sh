@@ -7,6 +7,9 @@ set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
 RUNS=10
+# Seconds a tap's effect may take to show: a bound for "it came at all", far
+# beyond a frame on a busy machine.
+BOUND=10
 
 # Presses and releases KEY at once in the game window.
 tap() {
@@ -25,6 +28,28 @@ player_left_x() {
     awk '$3 == 255 && $4 == 255 && $5 == 0 { if (min == "" || $1 < min) min = $1 } END { print min == "" ? -1 : min }'
 }
 
+# The yellow shot pixels above the player on the screen now.
+shot_pixels() {
+  e2e_screenshot "$E2E_TMP/shot.png"
+  count_yellow "$E2E_TMP/shot.png" 312 0 24 450
+}
+
+# Whether a shot is in flight, or none, on the screen now.
+shot_in_flight() {
+  [ "$(shot_pixels)" -gt 0 ]
+}
+no_shot_in_flight() {
+  [ "$(shot_pixels)" -eq 0 ]
+}
+
+# Whether the "@" stands left of X on the screen now; leaves its x in
+# $E2E_TMP/x.
+player_left_of() {
+  e2e_screenshot "$E2E_TMP/now.png"
+  player_left_x "$E2E_TMP/now.png" >"$E2E_TMP/x"
+  [ "$(cat "$E2E_TMP/x")" -ge 0 ] && [ "$(cat "$E2E_TMP/x")" -lt "$1" ]
+}
+
 e2e_start_xvfb
 # An empty text: nothing on the field is yellow but the shots and the "@".
 : >"$E2E_TMP/empty.txt"
@@ -36,7 +61,7 @@ for run in $(seq "$RUNS"); do
   e2e_start_game >/dev/null
   sleep 0.5
   tap Escape
-  status=$(e2e_wait_exit 5)
+  status=$(e2e_wait_exit "$BOUND")
   echo "Esc tap $run: status $status"
   [ "$status" = 0 ] && ended=$((ended + 1))
   [ "$status" = timeout ] && e2e_quit >/dev/null
@@ -48,29 +73,33 @@ sleep 0.5
 fired=0
 for run in $(seq "$RUNS"); do
   tap space
-  # The fastest shot leaves the window 0.77 s after it was fired.
-  sleep 0.1
-  e2e_screenshot "$E2E_TMP/shot.png"
-  shot=$(count_yellow "$E2E_TMP/shot.png" 312 0 24 450)
-  echo "Space tap $run: $shot yellow shot pixels above the player"
-  [ "$shot" -gt 0 ] && fired=$((fired + 1))
-  # The slowest shot leaves the window 2.3 s after it was fired.
-  sleep 2.3
+  # The fastest shot stays 0.77 s in the window, a dozen screenshots.
+  if e2e_wait_for "$BOUND" shot_in_flight; then
+    echo "Space tap $run: a shot above the player"
+    fired=$((fired + 1))
+  else
+    echo "Space tap $run: no shot within $BOUND s"
+  fi
+  # The next tap once this shot has left (the slowest takes 2.3 s).
+  e2e_wait_for "$BOUND" no_shot_in_flight
 done
 e2e_check "$fired of $RUNS Space taps fired a shot" [ "$fired" -eq "$RUNS" ]
 
 e2e_screenshot "$E2E_TMP/before.png"
-before=$(player_left_x "$E2E_TMP/before.png")
-for _ in $(seq "$RUNS"); do
+x=$(player_left_x "$E2E_TMP/before.png")
+moved=0
+# Each tap must move the "@" left of where the one before left it.
+for run in $(seq "$RUNS"); do
   tap Left
-  sleep 0.1
+  if e2e_wait_for "$BOUND" player_left_of "$x"; then
+    moved=$((moved + 1))
+    echo "Left tap $run: the \"@\" went from x $x to x $(cat "$E2E_TMP/x")"
+    x=$(cat "$E2E_TMP/x")
+  else
+    echo "Left tap $run: the \"@\" stayed at x $x"
+  fi
 done
-sleep 0.2
-e2e_screenshot "$E2E_TMP/after.png"
-after=$(player_left_x "$E2E_TMP/after.png")
-echo "$RUNS Left taps: the \"@\" went from x $before to x $after"
-# One step is 4.2 pixels; ten taps make at least ten steps.
-e2e_check "every Left tap moved the \"@\" at least one step" [ "$before" -ge 0 -a $((before - after)) -ge 42 ]
+e2e_check "$moved of $RUNS Left taps moved the \"@\" a step" [ "$moved" -eq "$RUNS" ]
 
 # Allegro's Ctrl+Alt+End exit is off: the game plays on.
 tap ctrl+alt+End

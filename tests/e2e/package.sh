@@ -71,16 +71,16 @@ status=$?
 grep -v 'running with root privileges' "$E2E_TMP/lintian.log" | sed 's/^/  lintian: /'
 e2e_check "package: lintian --pedantic finds nothing (but $LINTIAN_ALLOWED)" [ "$status" = 0 ]
 
-# The source package, from a git checkout of the first copy holding a build
-# folder (build-deb) and an untracked file.
+# The source package, made as the README says from a git checkout of the
+# first copy holding a build folder (build-deb) and an untracked file.
 git -C "$first" init -q && git -C "$first" add -A &&
   git -C "$first" -c user.name=test -c user.email=test@invalid commit -qm sources ||
   e2e_die "cannot make a git checkout of the sources"
 echo "not for the package" >"$first/notes.txt"
-(cd "$first/build-deb" && cpack --config CPackSourceConfig.cmake) >"$E2E_TMP/source.log" 2>&1 ||
+(cd "$first" && cmake --workflow --preset source) >"$E2E_TMP/source.log" 2>&1 ||
   e2e_die "the source package failed: $(tail -n 5 "$E2E_TMP/source.log")"
-tarball=$first/build-deb/kx52-1.0.0.tar.xz
-[ -f "$tarball" ] || e2e_die "no $(basename "$tarball"): $(ls "$first/build-deb")"
+tarball=$first/build/kx52-1.0.0.tar.xz
+[ -f "$tarball" ] || e2e_die "no $(basename "$tarball"): $(ls "$first/build")"
 held=$(tar -tJf "$tarball" | grep -v '/$' | sed 's|^kx52-1\.0\.0/||' | LC_ALL=C sort)
 tracked=$(git -C "$first" ls-files | LC_ALL=C sort)
 echo "source package: $(stat -c %s "$tarball") bytes, $(grep -c . <<<"$held") files"

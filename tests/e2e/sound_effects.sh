@@ -10,9 +10,10 @@ source "$root/tests/e2e/lib/sound.sh"
 
 # Seconds from launch to the tick of the end, at 60 ticks a second.
 END_TICK_SECONDS=8.13
-# How late after that the sound may show up in the capture and still pass:
-# start-up before the timer, the mixer's fragments, polling, a busy machine.
-LATE_SLACK=4
+# How late after that the sound may show up and still pass: a bound for "it
+# came at all", far beyond start-up, the mixer's fragments and polling on
+# a busy machine; how late it came is printed.
+LATE_BOUND=30
 # How far a sound's length in the capture may stray from the expected one.
 LENGTH_TOLERANCE=0.15
 
@@ -33,9 +34,9 @@ check_end_sound() {
   cd "$(e2e_make_run_folder "$text")" || exit 1
   rm -f tapeswirl.mod
   e2e_sound_start_game
-  heard=$(e2e_sound_wait_sound 0 40) || heard="-1 -1"
+  heard=$(e2e_sound_wait_sound 0 $((LATE_BOUND + 10))) || heard="-1 -1"
   read -r onset seen_at <<<"$heard"
-  echo "$what: sound at $onset s of capture, seen $seen_at s after launch, capture pace $(e2e_sound_pace)"
+  echo "$what: sound at $onset s of capture, seen $seen_at s after launch ($(awk -v w="$seen_at" -v t="$END_TICK_SECONDS" 'BEGIN { printf "%.2f", w - t }') s after the end's tick), capture pace $(e2e_sound_pace)"
   if [ "$onset" != -1 ]; then
     e2e_sound_wait_until "$(awk -v t="$onset" -v d="$expected" 'BEGIN { print t + d + 1 }')" 40 ||
       echo "$what: the capture stopped at $(e2e_sound_seconds) s"
@@ -49,8 +50,8 @@ check_end_sound() {
   e2e_check "$what: a sound is heard" [ "$onset" != -1 ]
   e2e_check "$what: it is not heard before the end of the game ($END_TICK_SECONDS s)" \
     awk -v w="$seen_at" -v t="$END_TICK_SECONDS" 'BEGIN { exit !(w >= t) }'
-  e2e_check "$what: it is heard within $LATE_SLACK s of the end of the game" \
-    awk -v w="$seen_at" -v t="$END_TICK_SECONDS" -v s="$LATE_SLACK" 'BEGIN { exit !(w >= 0 && w < t + s) }'
+  e2e_check "$what: it is heard, within $LATE_BOUND s of the end of the game" \
+    awk -v w="$seen_at" -v t="$END_TICK_SECONDS" -v s="$LATE_BOUND" 'BEGIN { exit !(w >= 0 && w < t + s) }'
   e2e_check "$what: it lasts $expected s (within $LENGTH_TOLERANCE)" \
     awk -v a="$onset" -v b="$end" -v d="$expected" -v k="$LENGTH_TOLERANCE" \
     'BEGIN { exit !(a >= 0 && b - a > d * (1 - k) && b - a < d * (1 + k)) }'

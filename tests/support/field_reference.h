@@ -1,11 +1,14 @@
 // The frame drawn with the library's calls alone: the drawing as first
 // written, which the game's row-by-row drawing must match byte for byte.
 // Four masked_stretch_blit layers, clear_to_color of echo, and two
-// textout_ex per row with one rand() between them; then the action.
+// textout_ex per row with one rand() between them; then the action, drawn
+// from the design apart from the game's own action drawing.
 #ifndef KX52_FIELD_REFERENCE_H
 #define KX52_FIELD_REFERENCE_H
 
 #include <allegro.h>
+
+#include <initializer_list>
 
 #include "render/render.h"
 #include "state/game_state.h"
@@ -29,16 +32,39 @@ inline void draw_field_reference(BITMAP *page, BITMAP *echo)
    }
 }
 
+// The action drawn from the design with the library's own calls, apart
+// from the game's drawing: the end message at the window's centre, every
+// shot as two vertical lines, every particle as a square of its brightness
+// and the player's "@" on top.
+inline void draw_action_reference(BITMAP *page)
+{
+   if (game.game_over != 0)
+      textprintf_centre_ex(page, font, 320, 240, makecol(255, 0, 0), -1, "GAME OVER");
+   else if (game.blank_rows > 60)
+      textprintf_centre_ex(page, font, 320, 240, makecol(0, 255, 0), -1, "You won!");
+   for (const SHOT &shot : game.shots) {
+      if (shot.x == 0 && shot.y == 0)
+         continue;
+      for (float x : {shot.x, shot.x + 1})
+         vline(page, (int)x, (int)(shot.y - 2), (int)(shot.y + 2), makecol(255, 255, 0));
+   }
+   for (const DEBRIS &d : game.debris) {
+      if (d.x == 0 && d.y == 0)
+         continue;
+      int b = (int)d.brightness;
+      int s = b >> 5;
+      rectfill(page, (int)d.x, (int)d.y, (int)(d.x + s), (int)(d.y + s), makecol(b, 255, 0));
+   }
+   textprintf_ex(page, font, (int)game.player_x, (int)game.player_y, makecol(255, 255, 0), -1, "@");
+}
+
 // A whole frame as the loop draws it, with the library's calls: the page
 // cleared to black, the field, then the action drawn into that page.
 inline void draw_frame_reference(BITMAP *page, BITMAP *echo)
 {
-   BITMAP *back_page = game.back_page;
-   game.back_page = page;
    clear_to_color(page, makecol(0, 0, 0));
    draw_field_reference(page, echo);
-   draw_action();
-   game.back_page = back_page;
+   draw_action_reference(page);
 }
 
 #endif

@@ -316,6 +316,17 @@ TEST_F(Firing, TheShotPanFollowsThePlayerAfterItsMove)
    }
 }
 
+// In a tick the player moves first and then fires, from where it now stands:
+// the shot's pan and column are those of the new position.
+TEST_F(Firing, ATickFiresFromWhereItsMoveLeftThePlayer)
+{
+   hold_keys(false, true, true);
+   update_game();
+   ASSERT_EQ(played_samples.size(), 1u);
+   EXPECT_EQ(played_samples[0].pan, 123) << "448 - 324.2, truncated";
+   EXPECT_EQ(game.shots[0].x, 324.2f);
+}
+
 TEST_F(Firing, The1025thShotTakesSlot0WhileItsShotIsInFlight)
 {
    hold_keys(false, false, true);

@@ -3,7 +3,8 @@
 // the same random seed, page and echo compared byte for byte after each.
 // The reference is the drawing as first written: four masked_stretch_blit
 // layers, clear_to_color of echo, and two textout_ex per row with one rand()
-// between them.
+// between them; the action over it is drawn from the design, apart from the
+// game's own action drawing.
 #include <cstdlib>
 #include <cstring>
 #include <string>

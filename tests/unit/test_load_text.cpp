@@ -77,16 +77,13 @@ const TEXT_CASE TEXT_CASES[] = {
    {"1025 lines cut to 1024", numbered_lines(1025), numbered(1024)},
    {"every byte kept", std::string("\t\x01\x7f\x80\xff", 5) + "\n", {std::string("\t\x01\x7f\x80\xff", 5)}},
    {"a zero byte inside a line", std::string("ab\0cd\n", 6), {std::string("ab\0cd", 5)}},
-   // The rest of an over-long line is skipped up to TEXT_SKIP_BYTES, then
-   // its line feed; a byte past that bound starts the next line.
-   {"a line just within the skip bound", repeat('x', 79 + TEXT_SKIP_BYTES) + "\nnext\n",
+   // The rest of an over-long line is skipped up to its line feed, however
+   // far: over many blocks, and past a megabyte.
+   {"a line of 2 MB gives its first 79 bytes", repeat('x', 79) + repeat('y', 2 << 20) + "\nnext\n",
     {repeat('x', 79), "next"}},
-   {"past the skip bound a new line starts", repeat('x', 79 + TEXT_SKIP_BYTES) + "tail\nnext\n",
-    {repeat('x', 79), "tail", "next"}},
-   // The bound is met exactly at the end of a block; the line feed comes in
-   // the next block.
-   {"the skip bound at a block's end",
-    repeat('p', TEXT_BLOCK_BYTES - 80) + "\n" + repeat('x', 79 + TEXT_SKIP_BYTES) + "\nnext",
+   // A long line whose line feed is the first byte of the next block.
+   {"a line feed at a block's start",
+    repeat('p', TEXT_BLOCK_BYTES - 80) + "\n" + repeat('x', 2 * TEXT_BLOCK_BYTES - (TEXT_BLOCK_BYTES - 79)) + "\nnext",
     {repeat('p', 79), repeat('x', 79), "next"}},
 };
 
@@ -121,15 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadText, ::testing::ValuesIn(TEXT_CASES),
                             return name;
                          });
 
-// /dev/zero never ends: its lines of zero bytes are cut at 79 bytes and
-// skipped up to the skip bound, until TEXT_READ_BYTES are read.
+// /dev/zero never ends: it is one line of zero bytes, cut at 79 bytes and
+// skipped until TEXT_READ_BYTES are read.
 TEST(LoadText, AnEndlessFileIsReadUpToTheBound)
 {
    reset_game();
    game.text_path = "/dev/zero";
    load_text();
-   long per_line = 79 + TEXT_SKIP_BYTES;
-   EXPECT_EQ(game.lines_left, (int)((TEXT_READ_BYTES + per_line - 1) / per_line));
+   EXPECT_EQ(game.lines_left, 1);
    for (const auto &line : game.text_lines)
       for (unsigned char c : line)
          ASSERT_EQ(c, 0);

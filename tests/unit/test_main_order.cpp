@@ -30,6 +30,8 @@ namespace {
 std::vector<std::string> events;
 int turns = 0;            // vsyncs seen
 int esc_after_turn = -1;  // turn after whose vsync Esc is held; 0: before the loop
+int esc_tap_after_turn = -1;   // turn after whose vsync Esc is tapped, pressed and let go
+constexpr int LAST_TURN = 50;  // Esc is held after it, so a missed tap ends the loop too
 
 // A colour the game never draws: what a page holds before it is cleared.
 int stale_colour()
@@ -221,8 +223,14 @@ void vsync(void)
    turns++;
    events.push_back("vsync, back " + page_name(game.back_page));
    game.ticks += turns == 1 ? 0 : 2;
-   if (turns == esc_after_turn)
+   if (turns == esc_after_turn || turns == LAST_TURN)
       key[KEY_ESC] = 1;
+   // A tap as the keyboard's input thread reports it, both halves before
+   // the loop looks again.
+   if (turns == esc_tap_after_turn && keyboard_lowlevel_callback) {
+      keyboard_lowlevel_callback(KEY_ESC);
+      keyboard_lowlevel_callback(KEY_ESC | 0x80);
+   }
 }
 
 int al_poll_duh(AL_DUH_PLAYER *)
@@ -325,6 +333,22 @@ TEST(MainOrder, StartUpEachTurnAndShutdownInTheirOrder)
 {
    esc_after_turn = 3;
    ASSERT_EQ(run_game(), 0);
+
+   std::vector<std::string> want = START_UP;
+   for (const auto &t : {turn(9, "page_b", ", text on top, tick 9"), turn(0, "page_a", ", text on top, tick 9"),
+                         turn(2, "page_b", ", text on top, tick 11")})
+      want.insert(want.end(), t.begin(), t.end());
+   want.insert(want.end(), SHUTDOWN.begin(), SHUTDOWN.end());
+   EXPECT_EQ(events, want);
+}
+
+// An Esc tap, let go before the loop looks, ends the loop as a held Esc does.
+TEST(MainOrder, AnEscTapBetweenTwoTurnsEndsTheLoop)
+{
+   esc_after_turn = -1;
+   esc_tap_after_turn = 3;
+   ASSERT_EQ(run_game(), 0);
+   esc_tap_after_turn = -1;
 
    std::vector<std::string> want = START_UP;
    for (const auto &t : {turn(9, "page_b", ", text on top, tick 9"), turn(0, "page_a", ", text on top, tick 9"),

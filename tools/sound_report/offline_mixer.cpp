@@ -113,8 +113,10 @@ static int offline_init(int, int voices)
    return _mixer_init(MIX_FRAGMENT * 2, MIX_RATE, TRUE, TRUE, &offline_driver.voices);
 }
 
-// Starts headless Allegro with the offline driver, Allegro's default sound
-// settings (no configuration file is read) and the game's voices.
+// Starts headless Allegro with Allegro's default sound settings (no
+// configuration file is read) and the offline driver as the only one there
+// is, then lets the game install its sound as it does at start-up: its own
+// voices and volume per voice, whatever they are, are what gets measured.
 bool install_offline_sound(void)
 {
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
@@ -125,11 +127,14 @@ bool install_offline_sound(void)
    system_driver->destroy_mutex = no_mutex_op;
    system_driver->lock_mutex = no_mutex_op;
    system_driver->unlock_mutex = no_mutex_op;
-   reserve_sound_voices();
-   if (install_sound(OFFLINE_ID, MIDI_NONE, nullptr) != 0)
-      return false;
-   set_volume_per_voice(VOICE_VOLUME_SCALE);
-   return true;
+   install_game_sound(nullptr);
+   return digi_driver && digi_driver->id == OFFLINE_ID;
+}
+
+// Voices the mixer was given.
+int mixer_voices(void)
+{
+   return offline_driver.voices;
 }
 
 // Mixes the next fragment and appends it to out. Allegro's retrace counter,

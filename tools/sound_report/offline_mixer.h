@@ -20,6 +20,7 @@ struct VOICE_TALLY {
 };
 
 bool install_offline_sound(void);
+int mixer_voices(void);
 void mix_fragment(STEREO &out);
 long mixed_frames(void);
 void start_voice_probe(void);

@@ -31,6 +31,7 @@
 #include "music_form.h"
 #include "offline_mixer.h"
 #include "sound/effects.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 // Objects of sounds.dat, and how the game plays them.
@@ -65,13 +66,33 @@ static EVENT varied(long frame, int effect)
    return {frame, effect, volume, CENTRE, frequency};
 }
 
+// Starts the music as the game does (its loader, its player's channels,
+// volume, buffer and rate); unless HEARD, the player is then silenced, its
+// stream alone still holding its voice.
+static AL_DUH_PLAYER *start_game_music(bool heard)
+{
+   start_music();
+   if (game.music_player && !heard)
+      al_duh_set_volume(game.music_player, 0.0f);
+   return game.music_player;
+}
+
+// Stops and unloads the music start_game_music started.
+static void stop_game_music(void)
+{
+   al_stop_duh(game.music_player);
+   unload_duh(game.music);
+   game.music_player = nullptr;
+   game.music = nullptr;
+}
+
 // Mixes `seconds` of sound: the music (or, silent, its stream alone, which
 // still holds its voice) and the events, fragment by fragment, feeding the
 // music after every fragment as the game's loop does.
 static STEREO mix(double seconds, bool with_music, const std::vector<EVENT> &events)
 {
    STEREO out;
-   AL_DUH_PLAYER *player = al_start_duh(game.music, 1, 0, with_music ? 1.0f : 0.0f, 4096, 22050);
+   AL_DUH_PLAYER *player = start_game_music(with_music);
    long start = mixed_frames(), frames = long(seconds * MIX_RATE);
    size_t next = 0;
    while (mixed_frames() - start < frames) {
@@ -83,7 +104,7 @@ static STEREO mix(double seconds, bool with_music, const std::vector<EVENT> &eve
       al_poll_duh(player);
       mix_fragment(out);
    }
-   al_stop_duh(player);
+   stop_game_music();
    for (int k = 0; k < EFFECTS; k++)
       stop_sample((SAMPLE *)sounds[k].dat);
    return out;
@@ -225,17 +246,16 @@ static const double HELD_FROM = 2, HELD_TO = 30;
 static void report_stance(const char *name, const STANCE &stance, TEXT text, const STEREO &music)
 {
    SPAN span = {at(HELD_FROM), at(HELD_TO)};
-   AL_DUH_PLAYER *silent = al_start_duh(game.music, 1, 0, 0.0f, 4096, 22050);
-   HELD_FIRE effects = play_held_fire(stance, text, HELD_FROM, HELD_TO, silent);
-   al_stop_duh(silent);
-   AL_DUH_PLAYER *player = al_start_duh(game.music, 1, 0, 1.0f, 4096, 22050);
-   HELD_FIRE both = play_held_fire(stance, text, HELD_FROM, HELD_TO, player);
-   al_stop_duh(player);
+   HELD_FIRE effects = play_held_fire(stance, text, HELD_FROM, HELD_TO, start_game_music(false));
+   stop_game_music();
+   HELD_FIRE both = play_held_fire(stance, text, HELD_FROM, HELD_TO, start_game_music(true));
+   stop_game_music();
    std::string prefix = std::string("held_") + name + "_";
    auto figure = [&prefix](const char *what, double value) { print((prefix + what).c_str(), value); };
    keep((prefix + "mix").c_str(), both.sound);
-   double music_level = gated_loudness(music, span);
-   figure("effects_vs_music_db", gated_loudness(effects.sound, span) - music_level);
+   double music_level = gated_loudness(music, span), effects_level = gated_loudness(effects.sound, span);
+   figure("effects_lufs", effects_level);
+   figure("effects_vs_music_db", effects_level - music_level);
    figure("mix_gain_db", gated_loudness(both.sound, span) - music_level);
    figure("effects_range_lu", loudness_range(effects.sound, span));
    figure("true_peak_dbfs", true_peak_db(both.sound, span));
@@ -266,10 +286,10 @@ static void report_held_fire(const STEREO &music)
 static void report_ends_under_fire(void)
 {
    const STANCE CENTRE_STILL = {"centre", 320, 320};
-   AL_DUH_PLAYER *silent = al_start_duh(game.music, 1, 0, 0.0f, 4096, 22050);
+   AL_DUH_PLAYER *silent = start_game_music(false);
    HELD_FIRE win = play_held_fire(CENTRE_STILL, {0, 0, false}, 0, 12, silent);
    HELD_FIRE loss = play_held_fire(CENTRE_STILL, {60, 'x', false}, 0, 14, silent);
-   al_stop_duh(silent);
+   stop_game_music();
    keep("win_under_fire", win.sound);
    keep("loss_under_fire", loss.sound);
    std::printf("win_under_fire_whole %ld of %ld\n", win.win.whole, win.win.started);
@@ -385,15 +405,18 @@ int main(int argc, char **argv)
       return 1;
    }
    // The game's own loaders, so the samples carry the ranks the game gives.
-   dumb_register_stdfiles();
+   register_music_files();
    game.sounds_path = argv[1];
+   game.music_path = argv[2];
    load_sounds();
    sounds = game.sounds;
-   game.music = dumb_load_mod(argv[2]);
-   if (!sounds || !game.music) {
+   bool playing = start_game_music(true) != nullptr;
+   if (!sounds || !playing) {
       std::fprintf(stderr, "sound_report: cannot load %s or %s\n", argv[1], argv[2]);
       return 1;
    }
+   stop_game_music();
+   std::printf("mixer_voices %d\n", mixer_voices());
    report_samples();
    report_win_chord();
    report_brightness();

@@ -79,6 +79,18 @@ e2e_check() {
   fi
 }
 
+# Prints "target met: WHAT" or "target missed: WHAT" for a target given as
+# a command, for the measurements in tools/: a figure off target fails nothing.
+e2e_target() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "target met: $what"
+  else
+    echo "target missed: $what"
+  fi
+}
+
 # Ends the test with a PASS or FAIL line and its exit status, from the checks made.
 e2e_finish() {
   local name=${1:-$(basename "$0" .sh)}

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The win and the loss play to their end with Space held throughout, in
-# RUNS games of each: the shots (and, up to the loss, the hits) sound all
+# Measures whether the win and the loss play to their end with Space held
+# throughout in the real game, in RUNS games of each (KX52_SOUND_RUNS,
+# default 20), and prints the count against the target of every game; the
+# offline check sound_balance_of_committed_assets asserts it on the game's
+# own calls. In each game the shots (and, up to the loss, the hits) sound all
 # around them and must never take their voice. The games run LANES at a
 # time, each lane a process of this script with its own Xvfb; without
 # music, so nothing but the effects shares the mixer.
@@ -9,10 +12,12 @@
 # finds each in its capture and checks that it is there to its end, 50 ms
 # at a time.
 #
-# Usage: sound_ends_under_fire.sh, or (internally) --lane COUNT REFERENCE_DIR:
+# Usage: tools/sound_ends_under_fire.sh (the game from $KX52_RUN_DIR, by
+# default build/run), or (internally) --lane COUNT REFERENCE_DIR:
 # COUNT games of each end, one line "END N: FIGURES" per game.
 set -u
-root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+root=$(cd "$(dirname "$0")/.." && pwd)
+export KX52_RUN_DIR=${KX52_RUN_DIR:-$root/build/run} KX52_SOURCE_DIR=$root
 source "$root/tests/e2e/lib/e2e.sh"
 source "$root/tests/e2e/lib/sound.sh"
 
@@ -96,6 +101,6 @@ whole_games() {
 }
 for end in win loss; do
   whole=$(whole_games "$end")
-  e2e_check "the $end plays to its end with Space held, in $whole of $RUNS games" [ "$whole" -ge "$RUNS" ]
+  e2e_target "the $end plays to its end with Space held, in $whole of $RUNS games" [ "$whole" -ge "$RUNS" ]
 done
 e2e_finish

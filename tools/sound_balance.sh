@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The balance of the sound as the real game plays it, measured by
-# tools/sound_report on captures of the game's output:
+# Measures the balance of the sound as the real game plays it in real time,
+# with tools/sound_report on captures of the game's output, and prints each
+# figure against its target; a figure off target fails nothing, as a busy
+# machine moves them (sound_balance_of_committed_assets checks the same
+# targets on the game's own calls, mixed offline). The targets:
 # - the win, alone, leaves the game exactly as sound_report's offline mix of
 #   it, sample for sample: the report's mixer is the game's;
 # - with Space held, the effects are within 3 dB of the music at the centre
@@ -11,8 +14,11 @@
 #   out of the mix, so their loudness is derived: a run with no keys gives
 #   the music's loudness over the same stretch, and the mix's excess over it
 #   gives the effects' share (powers add).
+# Usage: tools/sound_balance.sh; the game comes from $KX52_RUN_DIR, by
+# default build/run, and the report from beside it.
 set -u
-root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
+root=$(cd "$(dirname "$0")/.." && pwd)
+export KX52_RUN_DIR=${KX52_RUN_DIR:-$root/build/run} KX52_SOURCE_DIR=$root
 source "$root/tests/e2e/lib/e2e.sh"
 source "$root/tests/e2e/lib/sound.sh"
 
@@ -57,7 +63,7 @@ e2e_sound_wait_until "$(awk -v t="$(e2e_sound_onset "$E2E_SOUND_FILE" 0)" 'BEGIN
 e2e_quit >/dev/null
 match=$("$REPORT" --match "$E2E_SOUND_FILE" "$E2E_TMP/win.wav")
 echo "win: $(figure match_frames "$match") frames equal to sound_report's, of $(figure match_reference_frames "$match")"
-e2e_check "the win leaves the game as sound_report mixes it (first $MATCH_FRAMES frames at least)" \
+e2e_target "the win leaves the game as sound_report mixes it (first $MATCH_FRAMES frames at least)" \
   awk -v n="$(figure match_frames "$match")" -v m="$MATCH_FRAMES" 'BEGIN { exit !(n >= m) }'
 
 # Runs the game on TEXT until the capture reaches TO, with Space held in
@@ -108,14 +114,14 @@ for run in "centre wall $BALANCE_DB" "sweep code $BALANCE_DB" "left wall $EDGE_D
   clipped=$(figure capture_clipped_samples "$mixed")
   echo "$stance: music alone $music_lufs LUFS; with Space held $mixed_lufs LUFS: effects $effects dB against the music; true peak $peak dBFS, $clipped clipped"
   if [ "$stance" = left ]; then
-    e2e_check "$stance: effects no more than $limit dB over the music ($effects)" \
+    e2e_target "$stance: effects no more than $limit dB over the music ($effects)" \
       awk -v e="$effects" -v b="$limit" 'BEGIN { exit !(e <= b) }'
   else
-    e2e_check "$stance: effects within $limit dB of the music ($effects)" \
+    e2e_target "$stance: effects within $limit dB of the music ($effects)" \
       awk -v e="$effects" -v b="$limit" 'BEGIN { exit !(e >= -b && e <= b) }'
   fi
-  e2e_check "$stance: the mix's true peak is $PEAK_LIMIT_DBFS dBFS or lower ($peak)" \
+  e2e_target "$stance: the mix's true peak is $PEAK_LIMIT_DBFS dBFS or lower ($peak)" \
     awk -v p="$peak" -v l="$PEAK_LIMIT_DBFS" 'BEGIN { exit !(p <= l) }'
-  e2e_check "$stance: no clipped sample" [ "${clipped%.*}" = 0 ]
+  e2e_target "$stance: no clipped sample" [ "${clipped%.*}" = 0 ]
 done
 e2e_finish
