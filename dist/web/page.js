@@ -172,23 +172,26 @@ function fitCanvas() {
   canvas.style.height = 480 * scale + 'px';
 }
 
-// Looks at the message at the canvas's centre once a second: "GAME OVER"
-// in red, or "You won!" in green on a field left empty. Then the page
-// says how to end the game and play again.
+// Looks at the message at the centre of the frame shown, once a second:
+// "GAME OVER" in red, or "You won!" in green on a field left empty. Then
+// the page says how to end the game and play again.
 function watchForTheEnd() {
-  const context = canvas.getContext('2d');
+  const red = (r, g, b) => r === 255 && g === 0 && b === 0;
+  const green = (r, g, b) => r === 0 && g === 255 && b === 0;
   setInterval(() => {
-    if (!playing || hint.classList.contains('shown')) return;
-    const box = context.getImageData(276, 236, 88, 16).data;
-    const above = context.getImageData(0, 120, 640, 110).data;
-    const count = (data, test) => {
+    const shown = playing && game && game.webAllegro.shown;
+    if (!shown || hint.classList.contains('shown')) return;
+    const rgba = new Uint8Array(game.HEAPU8.buffer, shown.ptr, shown.width * shown.height * 4);
+    // The pixels of rows Y0 to Y1, columns X0 to X1, that pass TEST.
+    const count = (test, x0, y0, x1, y1) => {
       let n = 0;
-      for (let k = 0; k < data.length; k += 4) if (test(data[k], data[k + 1], data[k + 2])) n++;
+      for (let y = y0; y < y1; y++)
+        for (let k = (y * shown.width + x0) * 4; k < (y * shown.width + x1) * 4; k += 4)
+          if (test(rgba[k], rgba[k + 1], rgba[k + 2])) n++;
       return n;
     };
-    const red = count(box, (r, g, b) => r === 255 && g === 0 && b === 0);
-    const green = (r, g, b) => r === 0 && g === 255 && b === 0;
-    if (red > 20 || (count(box, green) > 20 && count(above, green) === 0)) {
+    if (count(red, 276, 236, 364, 252) > 20 ||
+        (count(green, 276, 236, 364, 252) > 20 && count(green, 0, 120, 640, 230) === 0)) {
       hint.textContent = AGAIN;
       hint.classList.add('shown');
     }

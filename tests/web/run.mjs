@@ -227,6 +227,7 @@ const checks = {
     expect(before > 0 && after > 0 && before - after > 50, `the "@" did not move left: ${before} to ${after}`);
     const scrolled = await page.evaluate(() => [window.defaultsLeft, window.scrollY]);
     expect(scrolled[0] === 0 && scrolled[1] === 0, 'Space or an arrow reached the page: ' + scrolled);
+    expect(!(await page.isVisible('#hint')), 'the page says the game is over while it runs');
     expectNoErrors(errors);
   },
 

@@ -89,6 +89,8 @@ mergeInto(LibraryManager.library, {
     var s = WebAllegro.of();
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4);
     s.context.putImageData(new ImageData(pixels, w, h), 0, 0);
+    // Where the page finds the frame shown, without reading the canvas back.
+    s.shown = { ptr: ptr, width: w, height: h };
     // Counts for the page's checks and its benchmark: frames shown, when
     // the first came, and (when asked for) when each came.
     if (s.framesShown++ === 0) s.firstFrameAt = performance.now();
