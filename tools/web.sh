@@ -119,16 +119,20 @@ build_game() {
   cmake --build "$out/game" -j"$jobs" --target kx52
 }
 
-# Gathers the site: the page, the game, its data files and its icons.
+# Gathers every file of the site into build-web/files (the page, the game,
+# its data files and its icons), then lays the site out in build-web/site
+# with the build's files in a folder named after their digest.
 make_site() {
-  rm -rf "$site"
-  mkdir -p "$site"
-  cp dist/web/index.html dist/web/page.js dist/web/sw.js "$out/game/kx52.js" \
-    "$out/game/kx52.wasm" src/shell/kx52.cpp assets/sounds.dat assets/tapeswirl.mod "$site/"
-  cp assets/kx52.ico "$site/favicon.ico"
-  cp assets/icons/kx52-16.png "$site/favicon-16.png"
-  cp assets/icons/kx52-32.png "$site/favicon-32.png"
-  cp assets/icons/kx52-128.png "$site/icon-128.png"
+  local files=$out/files
+  rm -rf "$files"
+  mkdir -p "$files"
+  cp dist/web/* "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
+    assets/sounds.dat assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
+    "$files/"
+  cp assets/kx52.ico "$files/favicon.ico"
+  cp assets/icons/kx52-16.png "$files/favicon-16.png"
+  cp assets/icons/kx52-32.png "$files/favicon-32.png"
+  tools/lib/web_site.sh "$files" "$site"
 }
 
 # Packs the site, the README and the licence into the zip.
@@ -177,7 +181,7 @@ build_replay() {
 run_tests() {
   install_test_packages
   build_replay
-  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt"
+  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt" "$out/files"
 }
 
 mkdir -p "$deps" "$prefix/include" "$prefix/lib"

@@ -4,7 +4,8 @@
 // picture scaled up pixel for pixel to every size from 16 to 256), as the
 // XPM array that src/render/icon.cpp holds for X11 (XPM_PATH "-" prints it),
 // and into ICON_DIR as the installed desktop icons: kx52-SIZE.png at the
-// sizes of the hicolor theme, and kx52.svg. libpng writes the PNGs.
+// sizes of the hicolor theme, and kx52.svg; and there too the browser
+// page's icons, kx52-192.png and kx52-512.png. libpng writes the PNGs.
 //
 // make_icon --check ICO_PATH ICON_SOURCE ICON_DIR: exit status 0 when the
 // .ico and the icons are byte for byte what this tool writes and the source
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 constexpr int ICON_SIZE = 16;
 // The hicolor theme's sizes the desktop icons are written at.
 constexpr int PNG_SIZES[] = {16, 32, 48, 64, 128, 256};
+// The sizes the web app manifest of the browser page names.
+constexpr int WEB_SIZES[] = {192, 512};
 
 typedef std::vector<unsigned char> BYTES;
 typedef std::vector<int> COLOURS;
@@ -287,11 +291,13 @@ static std::string svg_text(BITMAP *icon)
    return text + "</svg>\n";
 }
 
-// The desktop icons by file name within ICON_DIR.
+// The desktop and web icons by file name within ICON_DIR.
 static std::vector<std::pair<std::string, std::string>> desktop_icons(BITMAP *icon)
 {
    std::vector<std::pair<std::string, std::string>> files;
-   for (int size : PNG_SIZES)
+   std::vector<int> sizes(std::begin(PNG_SIZES), std::end(PNG_SIZES));
+   sizes.insert(sizes.end(), std::begin(WEB_SIZES), std::end(WEB_SIZES));
+   for (int size : sizes)
       files.push_back({"kx52-" + std::to_string(size) + ".png", png_bytes(icon, size, PNG_PALETTE)});
    files.push_back({"kx52.svg", svg_text(icon)});
    return files;

@@ -1,32 +1,56 @@
-// Keeps the game playable offline: every file the page fetches is stored
-// as it comes, and served from the store only when the network fails, so
-// a page that is online always gets the files as they are now.
+// Keeps the game playable offline, and lets a new build in. The files of
+// a build lie in a folder named after their contents (BUILD), so they
+// never change: they come from the store, and the network when missing.
+// The page itself (index.html) and version.json always go to the server,
+// past the browser's cache, and come from the store only offline. A new
+// build is a new worker (this file names it), which takes over at once and
+// drops the stores of the builds before it. tools/lib/web_site.sh fills in
+// BUILD and FILES.
 'use strict';
-const STORE = 'kx52';
-// The whole site, stored when the worker is installed: the first visit
-// fetched these before the worker was there to see them.
-const SITE = ['./', 'index.html', 'page.js', 'kx52.js', 'kx52.wasm', 'kx52.cpp',
-  'sounds.dat', 'tapeswirl.mod', 'favicon.ico', 'favicon-16.png', 'favicon-32.png',
-  'icon-128.png'];
+const BUILD = '@BUILD@';
+const FILES = @FILES@;
+const STORE = 'kx52-' + BUILD;
 
 self.addEventListener('install', (event) => {
   self.skipWaiting();
-  event.waitUntil(caches.open(STORE).then((store) => store.addAll(SITE)).catch(() => {}));
+  event.waitUntil(caches.open(STORE).then((store) => store.addAll(['./', ...FILES])).catch(() => {}));
 });
-self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys())
+      if (name.startsWith('kx52') && name !== STORE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+// A file of the build: from the store, or from the network into it.
+async function buildFile(request) {
+  const store = await caches.open(STORE);
+  const kept = await store.match(request);
+  if (kept) return kept;
+  const response = await fetch(request);
+  if (response.ok) await store.put(request, response.clone());
+  return response;
+}
+
+// Anything else: from the server, revalidated; from the store offline.
+async function freshFile(request) {
+  const store = await caches.open(STORE);
+  try {
+    const response = await fetch(request.url, { cache: 'no-cache' });
+    if (response.ok && request.method === 'GET') await store.put(request.url, response.clone());
+    return response;
+  } catch (e) {
+    const kept = await store.match(request, { ignoreSearch: true });
+    if (kept) return kept;
+    throw e;
+  }
+}
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith((async () => {
-    const store = await caches.open(STORE);
-    try {
-      const response = await fetch(event.request);
-      if (response.ok) await store.put(event.request, response.clone());
-      return response;
-    } catch (e) {
-      const kept = await store.match(event.request, { ignoreSearch: true });
-      if (kept) return kept;
-      throw e;
-    }
-  })());
+  const inBuild = new URL(event.request.url).pathname.startsWith(
+    new URL(BUILD + '/', self.registration.scope).pathname);
+  event.respondWith(inBuild ? buildFile(event.request) : freshFile(event.request));
 });

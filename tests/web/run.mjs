@@ -2,16 +2,21 @@
 // in Debian's chromium, headless, through Playwright. Each check gets a
 // fresh browser context; the last line counts the checks that passed.
 //
-//   node tests/web/run.mjs SITE_DIR REPLAY_DIR DESKTOP_REPLAY_OUTPUT
+//   node tests/web/run.mjs SITE_DIR REPLAY_DIR DESKTOP_REPLAY_OUTPUT FILES_DIR
 //
 // REPLAY_DIR holds the browser build of the frame replay; the output file
-// holds what its desktop build printed.
+// holds what its desktop build printed; FILES_DIR the site's files before
+// tools/lib/web_site.sh laid them out.
+import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
 
-const [siteDir, replayDir, desktopReplay] = process.argv.slice(2);
+const [siteDir, replayDir, desktopReplay, filesDir] = process.argv.slice(2);
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const CHROMIUM = process.env.KX52_CHROMIUM || '/usr/bin/chromium';
 
 // The level texts the checks play.
@@ -59,8 +64,9 @@ const dim = (r, g, b) => r === 0 && g > 0 && g < 255 && b === 0;
 const yellow = (r, g, b) => r === 255 && g === 255 && b === 0;
 const red = (r, g, b) => r === 255 && g === 0 && b === 0;
 
-// Opens the game page, after ROUTES have replaced some files, and waits for
-// its first frames. Console errors and page errors are gathered.
+// Opens the game page, after ROUTES have replaced some files, starts the
+// game from its start screen with a key, and waits for its first frames.
+// Console errors and page errors are gathered.
 async function openGame(context, url, routes = {}) {
   const page = await context.newPage();
   const errors = [];
@@ -69,8 +75,16 @@ async function openGame(context, url, routes = {}) {
   for (const [name, reply] of Object.entries(routes))
     await page.route('**/' + name, (route) => route.fulfill(reply));
   await page.goto(url);
-  await waitFrames(page, 10);
+  await startGame(page, () => page.keyboard.press('Enter'));
   return { page, errors };
+}
+
+// Waits for the start screen's game to be ready, starts it by GESTURE,
+// and waits for its first frames.
+async function startGame(page, gesture) {
+  await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+  await gesture();
+  await waitFrames(page, 10);
 }
 
 // Waits until the running game has shown N more frames.
@@ -213,6 +227,7 @@ const checks = {
     expect(before > 0 && after > 0 && before - after > 50, `the "@" did not move left: ${before} to ${after}`);
     const scrolled = await page.evaluate(() => [window.defaultsLeft, window.scrollY]);
     expect(scrolled[0] === 0 && scrolled[1] === 0, 'Space or an arrow reached the page: ' + scrolled);
+    expect(!(await page.isVisible('#hint')), 'the page says the game is over while it runs');
     expectNoErrors(errors);
   },
 
@@ -243,10 +258,13 @@ const checks = {
     let canvas = await readCanvas(page);
     expect(canvas.count(bright, 280, 236, 360, 252) > 30, 'no "You won!"');
     expect(canvas.count(red) === 0, 'red on a won game');
+    await page.waitForSelector('#hint', { state: 'visible', timeout: 3000 });
     await dropFile(page, 'one.txt', ONE_LINE);
     await page.waitForTimeout(9000);
     canvas = await readCanvas(page);
     expect(canvas.count(red, 276, 236, 364, 252) > 30, 'no "GAME OVER"');
+    await page.waitForSelector('#hint', { state: 'visible', timeout: 3000 });
+    expect((await page.textContent('#hint')).includes('then any key or a tap plays again'), 'no word of Play again');
     expectNoErrors(errors);
   },
 
@@ -305,6 +323,7 @@ const checks = {
     await page.waitForTimeout(500);
     await context.setOffline(true);
     await page.reload();
+    await startGame(page, () => page.keyboard.press('Enter'));
     await waitFrames(page, 120);
     const canvas = await readCanvas(page);
     expect(await page.textContent('#messages') === '', 'a message offline: ' + await page.textContent('#messages'));
@@ -329,6 +348,275 @@ const checks = {
     expect(shown === desktop[360], `canvas ${shown} against ${desktop[360]}`);
   },
 };
+
+// The page's start screen, its touch controls, game controllers, updates
+// and manifest.
+Object.assign(checks, {
+  // The start screen holds the game at its first frame until a key; the
+  // key (Esc here) starts it and its sound, and is not the game's. No touch
+  // controls without a touch screen.
+  async 'the start screen holds the game until a key starts it and its sound'(context, url) {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+    const start = await page.textContent('#start');
+    for (const words of ['kx52', 'press a key, click or tap to start', 'Space', 'FIRE', 'd-pad'])
+      expect(start.includes(words), 'the start screen lacks ' + words);
+    expect(!(await page.isVisible('#fire')) && !(await page.isVisible('#turn')), 'touch controls without touch');
+    const held = await page.evaluate(() => window.kx52Game.webAllegro.framesShown);
+    await page.waitForTimeout(500);
+    expect(await page.evaluate(() => window.kx52Game.webAllegro.framesShown) === held, 'frames ran behind the start screen');
+    await page.keyboard.press('Escape');
+    await waitFrames(page, 30);
+    expect(!(await page.isVisible('#start')), 'the start screen stays');
+    expect(await page.evaluate(() => window.kx52ExitStatus) === undefined, 'the start key ended the game');
+    const music = await soundLevel(page, 1000);
+    expect(music.blocks > 10 && music.rms > 100, 'no music after the start key: ' + JSON.stringify(music));
+  },
+
+  // Space let go while Ctrl, Alt or Meta (with Shift) is held stops the
+  // shots: on an empty text, no shot is left near the player.
+  async 'a key let go under Ctrl, Alt or Meta goes up'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    await pickFile(page, 'empty.txt', '');
+    const shots = async () => (await readCanvas(page)).count(yellow, 300, 300, 340, 430);
+    for (const modifier of ['Control', 'Alt', 'Meta']) {
+      await page.keyboard.down('Space');
+      await page.waitForTimeout(300);
+      expect(await shots() > 0, 'no shots while Space is held');
+      await page.keyboard.down('Shift');
+      await page.keyboard.down(modifier);
+      await page.keyboard.up('Space');
+      await page.keyboard.up(modifier);
+      await page.keyboard.up('Shift');
+      await page.waitForTimeout(1000);
+      expect(await shots() === 0, `Space let go under Shift+${modifier} still fires`);
+    }
+    expectNoErrors(errors);
+  },
+
+  // On a phone upright and sideways and on a tablet: the controls beside
+  // (or below) the canvas at the largest scale that fits, a word about
+  // landscape when upright; a tap starts, one finger moves while another
+  // fires, a thumb slides from Left to Right, END ends and a tap plays again.
+  async 'touch controls play on a phone and a tablet'(context, url) {
+    const sizes = [[390, 844, 390], [844, 390, 520], [1024, 768, 640]];
+    for (const [width, height, canvasWidth] of sizes) {
+      const touch = await context.browser().newContext({
+        viewport: { width, height }, hasTouch: true, isMobile: true, serviceWorkers: 'block' });
+      const page = await touch.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      await page.goto(url);
+      const size = `${width} by ${height}`;
+      const box = (selector) => page.locator(selector).boundingBox();
+      await startGame(page, () => page.touchscreen.tap(width / 2, height / 2));
+      const canvas = await box('#game');
+      expect(Math.abs(canvas.width - canvasWidth) < 1 && Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01,
+        `${size}: canvas ${canvas.width} by ${canvas.height}`);
+      const portrait = height > width;
+      expect(await page.isVisible('#turn') === portrait, `${size}: the landscape word ${portrait ? 'missing' : 'shown'}`);
+      const controls = { left: await box('[data-key=ArrowLeft]'), right: await box('[data-key=ArrowRight]'),
+        fire: await box('#fire'), end: await box('#end') };
+      for (const [name, c] of Object.entries(controls)) {
+        expect(c.width >= 44 && c.height >= 44, `${size}: ${name} is ${c.width} by ${c.height}`);
+        const apart = c.x >= canvas.x + canvas.width || c.x + c.width <= canvas.x ||
+          c.y >= canvas.y + canvas.height || c.y + c.height <= canvas.y;
+        expect(apart, `${size}: ${name} lies over the canvas`);
+        expect(c.x >= 0 && c.y >= 0 && c.x + c.width <= width && c.y + c.height <= height, `${size}: ${name} off the screen`);
+      }
+      expect(controls.left.x < controls.fire.x && controls.right.x < controls.fire.x, `${size}: fire is not on the right`);
+      await pickFile(page, 'empty.txt', '');
+      const at = (c) => ({ x: c.x + c.width / 2, y: c.y + c.height / 2 });
+      const cdp = await touch.newCDPSession(page);
+      const touches = (type, points) => cdp.send('Input.dispatchTouchEvent',
+        { type, touchPoints: points.map((p, id) => ({ ...p, id })) });
+      const player = async () => (await readCanvas(page)).meanX(yellow, 440, 480);
+      const shots = async () => (await readCanvas(page)).count(yellow, 0, 300, 640, 430);
+      const x0 = await player();
+      await touches('touchStart', [at(controls.left), at(controls.fire)]);
+      await page.waitForTimeout(600);
+      expect(await shots() > 0, `${size}: no shots while FIRE is held`);
+      const x1 = await player();
+      expect(x0 - x1 > 30, `${size}: the "@" did not move left while firing: ${x0} to ${x1}`);
+      await touches('touchMove', [at(controls.right), at(controls.fire)]);
+      await page.waitForTimeout(600);
+      const x2 = await player();
+      expect(x2 - x1 > 30, `${size}: the thumb slid to Right, the "@" did not follow: ${x1} to ${x2}`);
+      await touches('touchEnd', []);
+      await page.waitForTimeout(1000);
+      expect(await shots() === 0, `${size}: shots after FIRE was let go`);
+      await page.touchscreen.tap(at(controls.end).x, at(controls.end).y);
+      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 5000 });
+      expect(await page.isVisible('#ended'), `${size}: END did not end the game`);
+      await page.touchscreen.tap(width / 2, height / 2);
+      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 5000 });
+      await waitFrames(page, 10);
+      await page.screenshot({ path: path.join(os.tmpdir(), `kx52-touch-${width}x${height}.png`) });
+      expectNoErrors(errors);
+      await touch.close();
+    }
+  },
+
+  // A game controller in the standard mapping (navigator.getGamepads
+  // stubbed): a button starts the game, the d-pad and the left stick move,
+  // the bottom button fires, Start and Back end, a button plays again.
+  async 'a game controller starts, moves, fires and ends the game'(context, url) {
+    await context.addInitScript(() => {
+      window.testPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => [window.testPad] });
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url);
+    const pad = (change) => page.evaluate((c) => {
+      for (const [k, down] of Object.entries(c.buttons || {}))
+        window.testPad.buttons[k] = { pressed: down, value: down ? 1 : 0 };
+      if (c.axis !== undefined) window.testPad.axes[0] = c.axis;
+    }, change);
+    const tap = async (button) => {
+      await pad({ buttons: { [button]: true } });
+      await page.waitForTimeout(100);
+      await pad({ buttons: { [button]: false } });
+    };
+    await startGame(page, () => tap(0));
+    await pickFile(page, 'empty.txt', '');
+    const player = async () => (await readCanvas(page)).meanX(yellow, 440, 480);
+    const shots = async () => (await readCanvas(page)).count(yellow, 0, 300, 640, 430);
+    for (const [name, change, sign] of [['d-pad left', { buttons: { 14: true } }, -1],
+      ['the stick right', { axis: 1 }, 1], ['d-pad right', { buttons: { 15: true } }, 1],
+      ['the stick left', { axis: -1 }, -1]]) {
+      const before = await player();
+      await pad(change);
+      await page.waitForTimeout(400);
+      await pad({ buttons: { 14: false, 15: false }, axis: 0 });
+      await waitFrames(page, 2);
+      const after = await player();
+      expect((after - before) * sign > 30, `${name}: the "@" went from ${before} to ${after}`);
+    }
+    await pad({ buttons: { 0: true } });
+    await page.waitForTimeout(400);
+    expect(await shots() > 0, 'no shots while the bottom button is held');
+    await pad({ buttons: { 0: false } });
+    await page.waitForTimeout(1000);
+    expect(await shots() === 0, 'shots after the bottom button was let go');
+    for (const [name, button] of [['Start', 9], ['Back', 8]]) {
+      await tap(button);
+      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 5000 });
+      expect(await page.isVisible('#ended'), name + ' did not end the game');
+      await tap(1);
+      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 5000 });
+      await waitFrames(page, 10);
+    }
+    expectNoErrors(errors);
+  },
+
+  // The web app manifest as Chromium reads it: no error, the name, the
+  // two icons (which load at their sizes), landscape, full screen.
+  async 'the web app manifest parses in Chromium with no error'(context, url) {
+    const page = await context.newPage();
+    await page.goto(url);
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    expect(manifest.errors.length === 0, 'manifest errors: ' + JSON.stringify(manifest.errors));
+    const data = JSON.parse(manifest.data);
+    expect(data.name === 'kx52' && data.orientation === 'landscape' &&
+      ['standalone', 'fullscreen'].includes(data.display), 'manifest: ' + manifest.data);
+    for (const icon of data.icons) {
+      const side = await page.evaluate((src) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => resolve('an error');
+        image.src = new URL(src, document.querySelector('link[rel=manifest]').href);
+      }), icon.src);
+      expect(side === icon.sizes, `${icon.src}: ${side}, not ${icon.sizes}`);
+    }
+    expect(data.icons.map((i) => i.sizes).join() === '192x192,512x512', 'icons ' + data.icons.map((i) => i.sizes));
+  },
+
+  // The site's index.html opened as a file says how to serve it.
+  async 'the page opened as a file says how to serve it'(context) {
+    const page = await context.newPage();
+    await page.goto('file://' + path.resolve(siteDir, 'index.html'));
+    await page.waitForFunction(() => document.getElementById('go').textContent.includes('http.server'));
+    expect(!(await page.evaluate(() => window.kx52Game)), 'a game started from a file');
+  },
+
+  // Updates arrive through a plain static server (python3 -m http.server,
+  // as tools/web.sh serve runs it), with files dated days back, which
+  // browsers keep as fresh: after each update of page.js and kx52.cpp, a
+  // reload, a revisit and a new tab run the new build, with the service
+  // worker and without it; the worker keeps one store, the new build's.
+  async 'updates arrive through a plain static server'(context) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kx52-update-'));
+    const files = path.join(work, 'files'), site = path.join(work, 'site');
+    fs.cpSync(filesDir, files, { recursive: true });
+    let version = 0;
+    const publish = () => {
+      version++;
+      fs.appendFileSync(path.join(files, 'page.js'), `window.kx52Version = ${version};\n`);
+      fs.writeFileSync(path.join(files, 'kx52.cpp'), `// version ${version}\n` +
+        fs.readFileSync(path.join(filesDir, 'kx52.cpp')));
+      execFileSync(path.join(ROOT, 'tools/lib/web_site.sh'), [files, site]);
+      // Days old, each build an hour newer than the one before.
+      const date = new Date(Date.now() - 3 * 86400e3 + version * 3600e3);
+      for (const name of fs.readdirSync(site, { recursive: true }))
+        fs.utimesSync(path.join(site, name), date, date);
+    };
+    publish();
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    try {
+      const url = await new Promise((resolve, reject) => {
+        server.stdout.on('data', (d) => {
+          const port = /port (\d+)/.exec(String(d));
+          if (port) resolve(`http://127.0.0.1:${port[1]}/`);
+        });
+        server.on('exit', () => reject(new Error('python3 -m http.server ended')));
+      });
+      const runs = async (page) => {
+        await startGame(page, () => page.keyboard.press('Enter'));
+        return page.evaluate(() => [window.kx52Version,
+          new TextDecoder().decode(window.kx52Game.FS.readFile('/kx52.cpp').slice(0, 20)).split('\n')[0]]);
+      };
+      for (const serviceWorkers of ['allow', 'block']) {
+        const visitor = await context.browser().newContext({ serviceWorkers });
+        let page = await visitor.newPage();
+        await page.goto(url);
+        let seen = await runs(page);
+        if (serviceWorkers === 'allow') await page.evaluate(() => navigator.serviceWorker.ready);
+        const ways = {
+          reload: async () => { await page.reload(); },
+          revisit: async () => { await page.goto('about:blank'); await page.goto(url); },
+          'new tab': async () => { page = await visitor.newPage(); await page.goto(url); },
+        };
+        for (const [way, go] of Object.entries(ways)) {
+          publish();
+          await go();
+          seen = await runs(page);
+          expect(seen[0] === version && seen[1] === `// version ${version}`,
+            `${way} (service worker ${serviceWorkers}): runs ${seen}, not version ${version}`);
+        }
+        if (serviceWorkers === 'allow') {
+          // The new worker installs in the background.
+          const store = 'kx52-' + JSON.parse(fs.readFileSync(path.join(site, 'version.json'))).build;
+          let stores;
+          for (let tries = 0; tries < 60 && String(stores) !== store; tries++) {
+            await page.waitForTimeout(250);
+            stores = await page.evaluate(() => caches.keys());
+          }
+          expect(String(stores) === store, `stores ${stores}, not ${store}`);
+        }
+        await visitor.close();
+      }
+    } finally {
+      server.kill();
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  },
+});
 
 const { server, url } = await serve({ '/': siteDir, '/replay/': replayDir });
 const browser = await chromium.launch({

@@ -7,6 +7,7 @@ import path from 'node:path';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.png': 'image/png', '.cpp': 'text/plain; charset=utf-8',
+  '.css': 'text/css', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves MOUNTS ({'/prefix/': folder}) on a free port; resolves to the

@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
     // The instance's state: made on first use, dropped by Module.webStop.
     of: function () {
       if (!Module.webAllegro) {
-        Module.webAllegro = { stopped: false, listeners: [], framesShown: 0 };
+        Module.webAllegro = { stopped: false, listeners: [], framesShown: 0, heldMs: 0 };
         Module.webStop = function () {
           var s = Module.webAllegro;
           s.stopped = true;
@@ -30,12 +30,29 @@ mergeInto(LibraryManager.library, {
 
   // Both waits resume the program as one of the runtime's own callbacks, so
   // that a main() that returns after them ends the runtime (onExit).
+  // While the page holds the game (Module.webHold, its start screen) no
+  // frame wait ends and the game's clock stands still, so the game starts
+  // from where start-up left it once the page lets go; Module.onHold is
+  // told when the game first waits held.
   web_wait_frame__deps: ['$WebAllegro', '$callUserCallback'],
   web_wait_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
-      requestAnimationFrame(function () {
-        if (!WebAllegro.of().stopped) callUserCallback(wakeUp);
-      });
+      var s = WebAllegro.of();
+      var frame = function () {
+        if (s.stopped) return;
+        if (Module.webHold) {
+          if (s.heldSince === undefined) {
+            s.heldSince = performance.now();
+            if (Module.onHold) Module.onHold();
+          }
+          requestAnimationFrame(frame);
+          return;
+        }
+        if (s.heldSince !== undefined) s.heldMs += performance.now() - s.heldSince;
+        s.heldSince = undefined;
+        callUserCallback(wakeUp);
+      };
+      requestAnimationFrame(frame);
     });
   },
 
@@ -48,8 +65,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The browser's clock less the time the page held the game.
+  web_now__deps: ['$WebAllegro'],
   web_now: function () {
-    return performance.now();
+    return performance.now() - WebAllegro.of().heldMs;
   },
 
   web_canvas_open__deps: ['$WebAllegro'],
@@ -70,6 +89,8 @@ mergeInto(LibraryManager.library, {
     var s = WebAllegro.of();
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4);
     s.context.putImageData(new ImageData(pixels, w, h), 0, 0);
+    // Where the page finds the frame shown, without reading the canvas back.
+    s.shown = { ptr: ptr, width: w, height: h };
     // Counts for the page's checks and its benchmark: frames shown, when
     // the first came, and (when asked for) when each came.
     if (s.framesShown++ === 0) s.firstFrameAt = performance.now();
@@ -84,6 +105,9 @@ mergeInto(LibraryManager.library, {
     err(UTF8ToString(text).replace(/\n$/, ''));
   },
 
+  // The page's key events, and Module.webKey(code, pressed): the keys of
+  // the page's other controls (touch, game controllers) by the same codes.
+  // A key pressed while the page holds the game is not the game's.
   web_keyboard_open__deps: ['$WebAllegro'],
   web_keyboard_open: function () {
     var s = WebAllegro.of();
@@ -92,17 +116,26 @@ mergeInto(LibraryManager.library, {
       stringToUTF8(code, _web_key_code_buffer(), 32);
       return _web_key_event(pressed, ascii);
     };
+    var key = function (code, pressed, ascii) {
+      if (pressed && Module.webHold) return;
+      if (send(code, pressed, ascii)) {
+        if (pressed) s.keysDown[code] = true;
+        else delete s.keysDown[code];
+      }
+    };
     var onKey = function (pressed) {
       return function (e) {
-        if (e.ctrlKey || e.altKey || e.metaKey) return;   // the browser's shortcuts
+        // A press with Ctrl, Alt or Meta is the browser's shortcut; a
+        // release always counts, whatever is held, or the key would stay
+        // down in the game.
+        if (pressed && (e.ctrlKey || e.altKey || e.metaKey)) return;
         if (WebAllegro.pageKeys.indexOf(e.code) >= 0) e.preventDefault();
         if (pressed && e.repeat) return;
-        var ascii = pressed && e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : -1;
-        if (send(e.code, pressed, ascii)) {
-          if (pressed) s.keysDown[e.code] = true;
-          else delete s.keysDown[e.code];
-        }
+        key(e.code, pressed, pressed && e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : -1);
       };
+    };
+    Module.webKey = function (code, pressed) {
+      key(code, pressed ? 1 : 0, -1);
     };
     WebAllegro.listen(window, 'keydown', onKey(1));
     WebAllegro.listen(window, 'keyup', onKey(0));
