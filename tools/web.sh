@@ -6,7 +6,8 @@
 #
 #   tools/web.sh          build the site and the zip
 #   tools/web.sh serve    build, then serve the site on localhost
-#   tools/web.sh test     build, then run the browser tests (Playwright)
+#   tools/web.sh test     build, then run the browser tests (Chromium through
+#                         Playwright, Firefox through puppeteer-core)
 #   tools/web.sh bench    build, then measure the page (docs/performance.md)
 #
 # The library sources and their builds are kept in build-web/deps/, so only
@@ -177,11 +178,15 @@ build_replay() {
   "$out/native/kx52_frame_replay" >"$out/replay/desktop.txt"
 }
 
-# Runs the browser checks; the last line counts them.
+# Runs the browser checks in Chromium, then the page checks in Firefox;
+# each ends with a line that counts its checks.
 run_tests() {
+  local status=0
   install_test_packages
   build_replay
-  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt" "$out/files"
+  node tests/web/run.mjs "$site" "$out/replay" "$out/replay/desktop.txt" "$out/files" || status=1
+  node tests/web/firefox.mjs "$site" || status=1
+  return "$status"
 }
 
 mkdir -p "$deps" "$prefix/include" "$prefix/lib"

@@ -1,7 +1,8 @@
-// The browser benchmark of kx52: frame pacing over 30 s of held fire on a
-// dense text, the tab's CPU against the web's bare loop (tests/web/
-// bare.html), the time from the page load to the first frame, and the
-// weight of the site, raw and gzipped. It prints figures, and passes or
+// The browser benchmark of kx52: frame pacing and the sound's underruns
+// over 30 s of held fire on a dense text, the tab's main-thread CPU
+// against the web's bare loop (tests/web/bare.html) running beside it, the
+// time from the page load to the first frame, and the weight of the site,
+// raw and gzipped. It prints figures, and passes or
 // fails nothing: docs/performance.md keeps them.
 //
 //   node tests/web/bench.mjs SITE_DIR [SECONDS]
@@ -17,24 +18,32 @@ const SECONDS = Number(secondsArg || 30);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const DENSE_TEXT = Array(1024).fill('#'.repeat(79)).join('\n') + '\n';
 
-// The renderer's busy time (the main thread's tasks) and its process's
-// CPU time, in seconds, of PAGE.
-async function cpuNow(browserSession, pageSession) {
-  const metrics = (await pageSession.send('Performance.getMetrics')).metrics;
-  const task = metrics.find((m) => m.name === 'TaskDuration').value;
-  const info = await browserSession.send('SystemInfo.getProcessInfo');
-  const renderers = info.processInfo.filter((p) => p.type === 'renderer');
-  return { task, process: renderers.reduce((sum, p) => sum + p.cpuTime, 0) };
+// Opens ADDRESS in a new page of CONTEXT, to be measured: the page and its
+// DevTools session.
+async function openMeasured(context, address) {
+  const page = await context.newPage();
+  await page.goto(address);
+  const session = await context.newCDPSession(page);
+  await session.send('Performance.enable');
+  return { page, session };
 }
 
-// The CPU that PAGE uses over SECONDS, as shares of one core.
-async function cpuShare(browserSession, page, seconds) {
-  const session = await page.context().newCDPSession(page);
-  await session.send('Performance.enable');
-  const before = await cpuNow(browserSession, session);
-  await page.waitForTimeout(seconds * 1000);
-  const after = await cpuNow(browserSession, session);
-  return { task: (after.task - before.task) / seconds, process: (after.process - before.process) / seconds };
+// The main thread's task time, in seconds, of each of MEASURED.
+function cpuNow(measured) {
+  return Promise.all(measured.map(async (m) => {
+    const metrics = (await m.session.send('Performance.getMetrics')).metrics;
+    return metrics.find((x) => x.name === 'TaskDuration').value;
+  }));
+}
+
+// The blocks the game has mixed, its sound's underruns so far, and what
+// plays them.
+function soundCounts(page) {
+  return page.evaluate(() => {
+    const s = window.kx52Game.webAllegro;
+    return { blocks: s.audioBlocks, underruns: s.audioUnderruns, ahead: s.audioAhead,
+      node: s.audio && s.audio.node ? s.audio.node.constructor.name : 'none' };
+  });
 }
 
 function median(values) {
@@ -47,40 +56,52 @@ const browser = await chromium.launch({
   executablePath: process.env.KX52_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
 });
-const browserSession = await browser.newBrowserCDPSession();
 
 // Start-up: from the navigation to the first frame on the canvas, five
-// fresh loads (the first one compiles the wasm with nothing cached).
+// fresh loads (the first one compiles the wasm with nothing cached), each
+// given a key press as soon as it has loaded, which a page that waits for
+// one starts the game on.
 const starts = [];
 for (let k = 0; k < 5; k++) {
   const context = await browser.newContext({ serviceWorkers: 'block' });
   const page = await context.newPage();
   await page.goto(url);
+  await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.kx52Game && window.kx52Game.webAllegro &&
     window.kx52Game.webAllegro.firstFrameAt);
   starts.push(await page.evaluate(() => window.kx52Game.webAllegro.firstFrameAt));
   await context.close();
 }
 
-// Pacing and CPU: held fire on a dense text.
+// Pacing, sound and CPU: held fire on a dense text, the game started (and
+// its sound with it) by a key press, and the web's bare loop running
+// beside it all the while, from another site and in a context of its own
+// so that it has its own renderer process, main thread and window: both
+// take the same load.
 const context = await browser.newContext({ serviceWorkers: 'block' });
-const page = await context.newPage();
-await page.goto(url);
+const bareContext = await browser.newContext();
+const bare = await openMeasured(bareContext, url.replace('127.0.0.1', 'localhost') + 'bench/bare.html');
+const game = await openMeasured(context, url);
+const page = game.page;
+await page.keyboard.press('Enter');
 await page.waitForFunction(() => window.kx52Game && window.kx52Game.webAllegro);
 await page.setInputFiles('#pick', { name: 'dense.txt', mimeType: 'text/plain', buffer: Buffer.from(DENSE_TEXT) });
 await page.waitForFunction(() => document.getElementById('level').textContent === 'Level: dense.txt');
 await page.waitForTimeout(1000);
 await page.keyboard.down('Space');
+const soundBefore = await soundCounts(page);
 await page.evaluate(() => { window.kx52Game.webAllegro.presentTimes = []; });
-const gameCpu = await cpuShare(browserSession, page, SECONDS);
+const bareShown = () => bare.page.evaluate(() => window.framesShown);
+const bareBefore = await bareShown();
+const cpuBefore = await cpuNow([game, bare]);
+await page.waitForTimeout(SECONDS * 1000);
+const cpuAfter = await cpuNow([game, bare]);
+const bareFrames = (await bareShown()) - bareBefore;
 const times = await page.evaluate(() => window.kx52Game.webAllegro.presentTimes);
+const soundAfter = await soundCounts(page);
 await page.keyboard.up('Space');
-await page.close();
-const bare = await context.newPage();
-await bare.goto(url + 'bench/bare.html');
-await bare.waitForTimeout(1000);
-const bareCpu = await cpuShare(browserSession, bare, Math.min(SECONDS, 10));
 await context.close();
+await bareContext.close();
 await browser.close();
 server.close();
 
@@ -90,10 +111,14 @@ const onTime = intervals.filter((d) => d < 1.5 * (1000 / 60)).length / intervals
 console.log(`frames: ${times.length} in ${SECONDS} s, ${(times.length / SECONDS).toFixed(1)} a second`);
 console.log(`frame interval: median ${period.toFixed(2)} ms, ${(100 * onTime).toFixed(2)} % on time ` +
   `(under 25 ms), longest ${Math.max(...intervals).toFixed(1)} ms`);
-console.log(`main thread busy: game ${(100 * gameCpu.task).toFixed(1)} %, bare ${(100 * bareCpu.task).toFixed(1)} %, ` +
-  `ratio ${(gameCpu.task / bareCpu.task).toFixed(2)}`);
-console.log(`renderer process CPU: game ${(100 * gameCpu.process).toFixed(1)} %, bare ${(100 * bareCpu.process).toFixed(1)} %, ` +
-  `ratio ${(gameCpu.process / bareCpu.process).toFixed(2)}`);
+console.log(`sound: ${soundAfter.node}, ${soundAfter.blocks - soundBefore.blocks} blocks mixed, ` +
+  `${soundAfter.underruns - soundBefore.underruns} underruns in ${SECONDS} s ` +
+  `(${soundAfter.underruns} since the start), ${soundAfter.ahead} blocks kept ahead at the end`);
+// Each as a share of one core over the stretch, the game against the bare loop.
+const [gameCpu, bareCpu] = cpuAfter.map((t, k) => (t - cpuBefore[k]) / SECONDS);
+console.log(`main thread busy: game ${(100 * gameCpu).toFixed(1)} %, bare ${(100 * bareCpu).toFixed(1)} % ` +
+  `beside it, ratio ${(gameCpu / bareCpu).toFixed(2)}`);
+console.log(`bare page: ${bareFrames} frames, ${(bareFrames / SECONDS).toFixed(1)} a second`);
 console.log(`first frame after the navigation: ${starts.map((s) => s.toFixed(0)).join(', ')} ms ` +
   `(median ${median(starts).toFixed(0)} ms)`);
 let raw = 0, packed = 0;

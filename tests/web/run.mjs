@@ -268,13 +268,19 @@ const checks = {
     expectNoErrors(errors);
   },
 
-  // The mixed output: the music plays once a key has been pressed; without
-  // music, the output is silent until Space fires shots.
+  // The mixed output: the music plays once a key has been pressed, through
+  // the audio worklet and without a deprecation warning; without music,
+  // the output is silent until Space fires shots.
   async 'the sound plays the music, and the shots while Space is held'(context, url) {
     let { page, errors } = await openGame(context, url);
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
     await page.keyboard.press('ArrowRight');
     const music = await soundLevel(page, 1500);
     expect(music.blocks > 10 && music.rms > 100, 'the music is silent: ' + JSON.stringify(music));
+    expect(await page.evaluate(() => window.kx52Game.webAllegro.audio.node instanceof AudioWorkletNode),
+      'the sound does not play through the audio worklet');
+    expect(!warnings.some((w) => /deprecated/i.test(w)), 'a deprecation warning: ' + warnings.join(' | '));
     expectNoErrors(errors);
     await page.close();
     ({ page, errors } = await openGame(context, url, { 'tapeswirl.mod': { status: 404 } }));
