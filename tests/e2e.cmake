@@ -5,10 +5,16 @@ foreach(e2e_test exit_status window play command_line)
 endforeach()
 # The window at scales 1, 2 and 3 and at the scale that fits three screens.
 kx52_add_e2e_test(e2e_window_scale window_scale.sh 300)
-# The installed game and the Debian package, run from an empty folder.
-kx52_add_e2e_test(e2e_install install.sh 400)
-# The Debian package built twice the same, linted, and the source package.
+# The Debian package built twice the same, linted, and the source package;
+# it leaves the package in e2e-deb/ for e2e_install, which installs and runs
+# it (and the `cmake --install` copy) from an empty folder.
+set(KX52_E2E_DEB_DIR ${CMAKE_BINARY_DIR}/e2e-deb)
 kx52_add_e2e_test(e2e_package package.sh 600)
+set_property(TEST e2e_package APPEND PROPERTY ENVIRONMENT "KX52_DEB_OUT=${KX52_E2E_DEB_DIR}")
+set_tests_properties(e2e_package PROPERTIES FIXTURES_SETUP kx52_deb)
+kx52_add_e2e_test(e2e_install install.sh 400)
+set_property(TEST e2e_install APPEND PROPERTY ENVIRONMENT "KX52_DEB=${KX52_E2E_DEB_DIR}/kx52_1.0.0_amd64.deb")
+set_tests_properties(e2e_install PROPERTIES FIXTURES_REQUIRED kx52_deb)
 
 # The edges of the game's surroundings: short key taps, signals, a lost or
 # silent display, inputs that never end or block, a stalled sound output,

@@ -121,7 +121,9 @@ if(TARGET sound_report)
       -DSOUNDS=${CMAKE_SOURCE_DIR}/assets/sounds.dat
       -DMUSIC=${CMAKE_SOURCE_DIR}/assets/tapeswirl.mod
       -P ${CMAKE_CURRENT_LIST_FILE})
-  set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS unit)
+  # Labelled sound, not unit: its figures are the same under a sanitizer,
+  # and the game's code it runs is the unit tests' too.
+  set_tests_properties(sound_balance_of_committed_assets PROPERTIES LABELS sound)
   find_program(KX52_SOX sox)
   if(KX52_SOX)
     add_test(NAME sound_report_weighs_loudness_as_bs1770
@@ -129,7 +131,7 @@ if(TARGET sound_report)
         -DSOUND_REPORT=$<TARGET_FILE:sound_report> -DSOX=${KX52_SOX}
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
         -P ${CMAKE_CURRENT_LIST_FILE})
-    set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS unit)
+    set_tests_properties(sound_report_weighs_loudness_as_bs1770 PROPERTIES LABELS sound)
   else()
     list(APPEND KX52_SKIPPED "the sound report's calibration (no sox: Debian package sox)")
   endif()

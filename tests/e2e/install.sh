@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game as a user gets it: installed by `cmake --install` into a scratch
-# prefix, and packaged from a build configured by the deb preset and
-# unpacked by `dpkg -x` into a scratch root. Each copy installs exactly its
-# files and, run from an empty folder with a HOME of its own, finds its
-# data: with no argument it shows its default text and plays its music;
+# prefix, and the Debian package that tests/e2e/package.sh made with the
+# deb workflow (KX52_DEB) unpacked by `dpkg -x` into a scratch root. Each
+# copy installs exactly its files and, run from an empty folder with a
+# HOME of its own, finds its data: with no argument it shows its default
+# text and plays its music;
 # given README.md (relative to that folder) it shows that file. The
 # installed menu entry names the game by its full path, and `gio launch`
 # starts it from a PATH without the game's folder, as a menu does. (The
@@ -121,7 +122,7 @@ _e2e_gone() {
   ! kill -0 "$1" 2>/dev/null
 }
 
-e2e_require cmake cpack dpkg-deb desktop-file-validate gio pgrep appstreamcli
+e2e_require cmake dpkg-deb desktop-file-validate gio pgrep appstreamcli
 [ -n "${KX52_RUN_DIR:-}" ] || e2e_die "KX52_RUN_DIR is not set (BUILD/run)"
 build=$(cd "$KX52_RUN_DIR/.." && pwd)
 e2e_start_xvfb
@@ -133,13 +134,9 @@ check_files "cmake --install" "$prefix" bin/kx52
 check_menu_entry "cmake --install" "$prefix" "$prefix/bin/kx52"
 play_installed "cmake --install" "$prefix/bin/kx52" "$prefix/share/kx52"
 
-# The package from a build configured as the deb preset configures one.
-deb_build=$E2E_TMP/deb-build
-{ cmake -S "$root" --preset deb -B "$deb_build" && cmake --build "$deb_build" --target kx52 &&
-  (cd "$deb_build" && cpack -G DEB); } >"$E2E_TMP/cpack.log" 2>&1 ||
-  e2e_die "the deb build failed: $(tail -n 5 "$E2E_TMP/cpack.log")"
-deb=$deb_build/kx52_1.0.0_amd64.deb
-[ -f "$deb" ] || e2e_die "cpack made no $(basename "$deb"): $(ls "$deb_build")"
+# The package of the deb workflow.
+deb=${KX52_DEB:-}
+[ -f "$deb" ] || e2e_die "no package at KX52_DEB ($deb): tests/e2e/package.sh makes it"
 echo "package: $(basename "$deb"), Section: $(dpkg-deb -f "$deb" Section), Depends: $(dpkg-deb -f "$deb" Depends)"
 e2e_check "package: section games" [ "$(dpkg-deb -f "$deb" Section)" = games ]
 e2e_check "package: Depends names Allegro and DUMB" \

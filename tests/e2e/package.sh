@@ -6,6 +6,7 @@
 # beside the copyright file (README.md and `cmake --install` point users to
 # LICENSE). The source package, made from a git checkout with a build
 # folder and an untracked file in it, holds exactly the tracked files.
+# The first package is left in KX52_DEB_OUT for tests/e2e/install.sh.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -34,11 +35,14 @@ make_deb() {
   echo "$1/build-deb/kx52_1.0.0_amd64.deb"
 }
 
+[ -n "${KX52_DEB_OUT:-}" ] || e2e_die "KX52_DEB_OUT is not set (a folder for the package)"
+rm -rf "$KX52_DEB_OUT"
 first=$E2E_TMP/one/kx52
 second=$E2E_TMP/another-folder/sources
 copy_sources "$first"
 copy_sources "$second"
 deb1=$(make_deb "$first")
+mkdir -p "$KX52_DEB_OUT" && cp "$deb1" "$KX52_DEB_OUT/" || e2e_die "cannot copy the package to $KX52_DEB_OUT"
 sleep 1.1   # a file date taken from the clock would differ now
 deb2=$(make_deb "$second")
 sum1=$(sha256sum <"$deb1" | cut -d' ' -f1)

@@ -12,9 +12,10 @@
 // sound_report --match RAW WAV: how many frames of the capture, from its
 // first sound on, equal those of a WAV this tool wrote, from its first sound.
 //
-// The module is played through DUMB's Allegro player and the effects with
-// play_sample, with the game's settings, and Allegro's own mixer mixes them
-// (offline_mixer.cpp), so voice limits and voice stealing are the game's.
+// The sound is installed, the samples loaded and the music started by the
+// game's own calls, held fire is played by the game's own tick, and
+// Allegro's own mixer mixes it all (offline_mixer.cpp), so the voices, the
+// volume per voice and voice stealing are the game's.
 #include <aldumb.h>
 #include <allegro.h>
 
