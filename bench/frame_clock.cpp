@@ -47,8 +47,8 @@ extern "C" Bool XShmPutImage(Display *display, Drawable d, GC gc, XImage *image,
    return xlib_put(display, d, gc, image, src_x, src_y, dst_x, dst_y, w, h, send_event);
 }
 
-extern "C" int XPutImage(Display *display, Drawable d, GC gc, XImage *image, int src_x,
-                         int src_y, int dst_x, int dst_y, unsigned w, unsigned h)
+extern "C" int XPutImage(Display *display, Drawable d, GC gc, XImage *image, int src_x, int src_y,
+                         int dst_x, int dst_y, unsigned w, unsigned h)
 {
    typedef int (*PUT)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned);
    static PUT xlib_put = (PUT)dlsym(RTLD_NEXT, "XPutImage");

@@ -31,9 +31,9 @@
 constexpr int FRAME_W = 16;
 constexpr int FRAME_H = 64;
 
-static int scale = 1;                     // window pixels per game pixel
-static XImage *scaled;                    // the window's picture
-static XShmSegmentInfo scaled_shm;        // its shared memory, when used
+static int scale = 1;                // window pixels per game pixel
+static XImage *scaled;               // the window's picture
+static XShmSegmentInfo scaled_shm;   // its shared memory, when used
 static bool scaled_in_shm;
 typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
 static WIRE_TO_EVENT xlib_expose_reader;   // Xlib's own reading of Expose
@@ -50,8 +50,8 @@ static void work_area(int *w, int *h)
    unsigned char *data = nullptr;
    Atom workarea = XInternAtom(_xwin.display, "_NET_WORKAREA", True);
    if (workarea != None
-       && XGetWindowProperty(_xwin.display, RootWindow(_xwin.display, _xwin.screen), workarea,
-                             0, 4, False, XA_CARDINAL, &type, &format, &count, &left, &data)
+       && XGetWindowProperty(_xwin.display, RootWindow(_xwin.display, _xwin.screen), workarea, 0, 4,
+                             False, XA_CARDINAL, &type, &format, &count, &left, &data)
              == Success
        && data && format == 32 && count == 4) {
       const long *area = (const long *)data;
@@ -75,12 +75,12 @@ static int fitting_scale(void)
 // Allegro's image into the scaled one, each pixel as a SCALE by SCALE block:
 // one scaled row is written pixel by pixel, its SCALE-1 copies below it by
 // memcpy. SCALE is a constant of each copy, so the compiler unrolls it.
-template <typename PIXEL, int SCALE>
-static void enlarge(int x, int y, int w, int h)
+template <typename PIXEL, int SCALE> static void enlarge(int x, int y, int w, int h)
 {
    size_t run = (size_t)w * SCALE * sizeof(PIXEL);
    for (int row = y; row < y + h; row++) {
-      const char *line = _xwin.ximage->data + (size_t)(row + _xwin.scroll_y) * _xwin.ximage->bytes_per_line;
+      const char *line =
+         _xwin.ximage->data + (size_t)(row + _xwin.scroll_y) * _xwin.ximage->bytes_per_line;
       const PIXEL *from = (const PIXEL *)line + _xwin.scroll_x + x;
       char *first = scaled->data + (size_t)row * SCALE * scaled->bytes_per_line
                     + (size_t)x * SCALE * sizeof(PIXEL);
@@ -96,19 +96,11 @@ static void enlarge(int x, int y, int w, int h)
 typedef void (*ENLARGE)(int x, int y, int w, int h);
 
 // The copy for pixels of PIXEL at every scale from 2 up.
-template <typename PIXEL>
-static ENLARGE enlarge_for(int scale)
+template <typename PIXEL> static ENLARGE enlarge_for(int scale)
 {
    static const ENLARGE copies[MAX_WINDOW_SCALE + 1] = {
-      nullptr,
-      nullptr,
-      enlarge<PIXEL, 2>,
-      enlarge<PIXEL, 3>,
-      enlarge<PIXEL, 4>,
-      enlarge<PIXEL, 5>,
-      enlarge<PIXEL, 6>,
-      enlarge<PIXEL, 7>,
-      enlarge<PIXEL, 8>};
+      nullptr,           nullptr,           enlarge<PIXEL, 2>, enlarge<PIXEL, 3>, enlarge<PIXEL, 4>,
+      enlarge<PIXEL, 5>, enlarge<PIXEL, 6>, enlarge<PIXEL, 7>, enlarge<PIXEL, 8>};
    static_assert(MAX_WINDOW_SCALE == 8, "one copy for every scale");
    return copies[scale];
 }
@@ -175,8 +167,8 @@ static bool create_scaled_image(void)
       scaled_in_shm = attached;
       return attached;
    }
-   scaled = XCreateImage(_xwin.display, _xwin.visual, (unsigned)depth, ZPixmap, 0, nullptr, w, h,
-                         32, 0);
+   scaled =
+      XCreateImage(_xwin.display, _xwin.visual, (unsigned)depth, ZPixmap, 0, nullptr, w, h, 32, 0);
    if (!scaled)
       return false;
    scaled->data = (char *)calloc((size_t)scaled->bytes_per_line, h);

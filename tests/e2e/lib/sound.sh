@@ -83,7 +83,8 @@ alsa_fragsize = $E2E_SOUND_FRAGMENT
 EOF
 }
 
-# Starts ./kx52 (in the current folder) with its sound captured, waits for its window. Do not call in $(...).
+# Starts ./kx52 ARGS (in the current folder) with its sound captured, waits for its window. Do not call in $(...).
+# shellcheck disable=SC2120  # tools/cpu_share.sh passes the window's scale
 e2e_sound_start_game() {
   local saved_home=$HOME saved_allegro=${ALLEGRO-} had_allegro=${ALLEGRO+1}
   local saved_alsa=${ALSA_CONFIG_PATH-} had_alsa=${ALSA_CONFIG_PATH+1}
