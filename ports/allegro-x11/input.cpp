@@ -10,14 +10,22 @@
 // input events beyond a bound on Xlib's queue are dropped as they are read;
 // and a turn that finds more than a frame's worth of events waiting drops
 // them all. After a drop the game takes the state of its keys from X.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+// Xlibint.h defines min and max as macros: after the C++ library.
 #include <X11/Xlibint.h>
 #include <allegro.h>
-#include <atomic>
-#include <initializer_list>
 #include <xalleg.h>
 
 #include "action/key_latch.h"
 #include "shell/platform.h"
+#include "state/game_state.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
@@ -43,6 +51,9 @@ constexpr int EVENT_TYPE_LIMIT = 64;   // above every core event type
 typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
 static WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
 static std::atomic<bool> input_dropped;               // since the last turn
+static std::mutex reading;                            // one reader of the input at a time
+static std::thread start_reader;                      // reads it until the loop begins
+static std::atomic<bool> start_reader_stop;
 
 // Xlib's reading of one input event, refused once the queue is full: Xlib
 // then puts the event back on its free list instead of queuing it. Runs
@@ -57,8 +68,38 @@ static Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
    return xlib_reader[type](display, event, wire);
 }
 
+// Reads the input every 20 ms until the main loop begins, so that Esc ends
+// a start-up that waits on a silent text pipe even while the sound output
+// holds Allegro's thread.
+static void read_input_until_loop(void)
+{
+   while (!game.loop_running && !start_reader_stop) {
+      read_input();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+   }
+}
+
+// Ends the start-up reader before exit() closes the library under it.
+static void stop_start_reader(int, void *)
+{
+   start_reader_stop = true;
+   if (start_reader.joinable())
+      start_reader.join();
+}
+
+// Starts the start-up reader; without a thread Esc waits for the loop.
+static void start_start_reader(void)
+{
+   try {
+      start_reader = std::thread(read_input_until_loop);
+      on_exit(stop_start_reader, NULL);
+   } catch (const std::system_error &) {
+   }
+}
+
 // Stops the pointer's events at the server, for both of Allegro's windows,
-// and bounds the input events Xlib queues; call once the window is open.
+// bounds the input events Xlib queues, and reads the input until the loop
+// begins; call once the window is open.
 void limit_input(void)
 {
    if (!_xwin.display)
@@ -72,6 +113,7 @@ void limit_input(void)
    for (int type : INPUT_EVENT_TYPES)
       xlib_reader[type] = XESetWireToEvent(_xwin.display, type, read_bounded);
    XUNLOCK();
+   start_start_reader();
 }
 
 // Events waiting: those already read, and what the server has sent since
@@ -123,6 +165,7 @@ static void drop_queued_events(void)
 // more than dropping it, so the game keeps up with any flood.
 void read_input(void)
 {
+   std::lock_guard<std::mutex> one_reader(reading);
    if (!_xwin.display)
       return;
    if (queued_events() > INPUT_EVENTS_PER_TURN) {

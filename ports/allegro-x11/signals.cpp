@@ -126,9 +126,9 @@ void end_by_quit_signal(void)
 }
 
 // Ends the process now, skipping whatever shutdown is left: by the signal
-// that ended the loop, if one did, else with status 0.
-void end_at_once(void)
+// that ended the loop, if one did, else with STATUS.
+void end_at_once(int status)
 {
    end_by_quit_signal();
-   std::_Exit(0);
+   std::_Exit(status);
 }

@@ -12,7 +12,7 @@ void open_standard_files(void);
 void hold_quit_signals(void);
 void catch_quit_signals(void);
 void end_by_quit_signal(void);
-void end_at_once(void);
+void end_at_once(int status);
 
 // The display: the window's class, its loss, and its 15-bit colours.
 void name_window_class(void);
@@ -23,7 +23,8 @@ void fix_display_colours(void);
 void limit_input(void);
 void read_input(void);
 
-// The watch that bounds shutdown when the sound output stalls.
+// The watch that bounds shutdown, and an exit() the library is still up at,
+// when the sound output stalls or crawls.
 void watch_background_thread(void);
 void start_shutdown_watch(void);
 void end_shutdown_watch(void);
