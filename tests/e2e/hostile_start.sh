@@ -30,6 +30,7 @@ e2e_start_xvfb
 cd "$(e2e_make_run_folder)" || exit 1
 
 for closed in "2>&-" "<&- >&- 2>&-"; do
+  # shellcheck disable=SC2034  # read by e2e_launch_game
   E2E_GAME_LAUNCHER=$(make_launcher closed "$closed")
   check_plays "descriptors closed ($closed)"
   e2e_launch_game missing.txt

@@ -28,7 +28,9 @@ start_stalled_game() {
   rm -f "$E2E_SOUND_FILE"
   mkfifo "$E2E_SOUND_FILE" || e2e_die "mkfifo"
   # Opened for reading and writing, so neither end waits; nothing reads.
+  # The pipe is filled first, so the game's first write of sound blocks.
   exec 7<>"$E2E_SOUND_FILE"
+  head -c 65536 /dev/zero >&7
   export HOME=$E2E_SOUND_HOME
   # A background job of a script has SIGINT ignored; reset it to default.
   E2E_GAME_LAUNCHER="env -u ALLEGRO -u ALSA_CONFIG_PATH --default-signal=INT" \
