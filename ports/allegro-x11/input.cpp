@@ -24,12 +24,12 @@
 #include <xalleg.h>
 
 #include "action/key_latch.h"
+#include "allegro-x11/x11_port.h"
 #include "shell/platform.h"
 #include "state/game_state.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
-constexpr int QUEUE_BOUND = 2000;            // input events Xlib may hold, about 400 kB
 
 // The events Allegro asks for on behalf of the mouse, which the game does
 // not install: the pointer's motion, its buttons and its crossings.
@@ -46,19 +46,17 @@ static const struct {
 // The input events whose reading is bounded.
 static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, ButtonRelease,
                                         MotionNotify, EnterNotify, LeaveNotify};
-constexpr int EVENT_TYPE_LIMIT = 64;   // above every core event type
 
-typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
-static WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
-static std::atomic<bool> input_dropped;               // since the last turn
-static std::mutex reading;                            // one reader of the input at a time
-static std::thread start_reader;                      // reads it until the loop begins
+WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
+static std::atomic<bool> input_dropped;        // since the last turn
+static std::mutex reading;                     // one reader of the input at a time
+static std::thread start_reader;               // reads it until the loop begins
 static std::atomic<bool> start_reader_stop;
 
 // Xlib's reading of one input event, refused once the queue is full: Xlib
 // then puts the event back on its free list instead of queuing it. Runs
 // inside Xlib, with the display locked, in whichever thread reads.
-static Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
+Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
 {
    int type = wire->u.u.type & 0x7f;
    if (XQLength(display) >= QUEUE_BOUND) {
