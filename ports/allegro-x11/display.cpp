@@ -30,6 +30,19 @@ static int on_display_error(Display *display, XErrorEvent *error)
    _exit(1);
 }
 
+// Allegro says nothing when it cannot open the display, nor when it runs
+// out of memory or threads around it (a tight `ulimit -v`): a display that
+// opens tells the two apart.
+const char *start_failure_reason(void)
+{
+   Display *display = XOpenDisplay(NULL);
+   if (!display)
+      return "no display could be opened";
+   XCloseDisplay(display);
+   return "the X display answers, but there was not enough memory (or threads) "
+          "to start the library";
+}
+
 // Installs both handlers; call after allegro_init has set Xlib up.
 void catch_display_loss(void)
 {

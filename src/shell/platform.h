@@ -14,6 +14,9 @@ void catch_quit_signals(void);
 void end_by_quit_signal(void);
 void end_at_once(int status);
 
+// Why the library could not start, when it says nothing itself.
+const char *start_failure_reason(void);
+
 // The display: the window's class, its loss, and its 15-bit colours.
 void name_window_class(void);
 void catch_display_loss(void);

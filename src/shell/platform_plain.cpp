@@ -23,6 +23,11 @@ void end_at_once(int status)
 {
    std::_Exit(status);
 }
+// The library says why it failed on these platforms, if anything does.
+const char *start_failure_reason(void)
+{
+   return "the library could not start";
+}
 void name_window_class(void)
 {
 }
