@@ -48,10 +48,23 @@ static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, 
                                         MotionNotify, EnterNotify, LeaveNotify};
 
 WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
-static std::atomic<bool> input_dropped;        // since the last turn
-static std::mutex reading;                     // one reader of the input at a time
-static std::thread start_reader;               // reads it until the loop begins
+constexpr int GAME_KEY_COUNT = sizeof GAME_KEYS / sizeof GAME_KEYS[0];
+static KeyCode game_key_codes[GAME_KEY_COUNT];   // X's codes of GAME_KEYS; limit_input
+static std::atomic<bool> input_dropped;          // since the last turn
+static std::mutex reading;                       // one reader of the input at a time
+static std::thread start_reader;                 // reads it until the loop begins
 static std::atomic<bool> start_reader_stop;
+
+// Latches a press or release of one of the game's keys that is dropped, so
+// that a tap shorter than a frame still counts; other events are let go.
+static void keep_game_key(int type, unsigned code)
+{
+   if (type != KeyPress && type != KeyRelease)
+      return;
+   for (int k = 0; k < GAME_KEY_COUNT; k++)
+      if (code != 0 && code == game_key_codes[k])
+         latch_key_event(type == KeyPress ? GAME_KEYS[k].scancode : GAME_KEYS[k].scancode | 0x80);
+}
 
 // Xlib's reading of one input event, refused once the queue is full: Xlib
 // then puts the event back on its free list instead of queuing it. Runs
@@ -60,6 +73,7 @@ Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
 {
    int type = wire->u.u.type & 0x7f;
    if (XQLength(display) >= QUEUE_BOUND) {
+      keep_game_key(type, wire->u.u.detail);
       input_dropped = true;
       return False;
    }
@@ -108,6 +122,8 @@ void limit_input(void)
       if (window != None && XGetWindowAttributes(_xwin.display, window, &now))
          XSelectInput(_xwin.display, window, now.your_event_mask & ~POINTER_EVENTS);
    }
+   for (int k = 0; k < GAME_KEY_COUNT; k++)
+      game_key_codes[k] = XKeysymToKeycode(_xwin.display, GAME_KEYS[k].sym);
    for (int type : INPUT_EVENT_TYPES)
       xlib_reader[type] = XESetWireToEvent(_xwin.display, type, read_bounded);
    XUNLOCK();
@@ -147,13 +163,15 @@ static void take_keys_from_server(void)
    XUNLOCK();
 }
 
-// Drops every event read and not handled.
+// Drops every event read and not handled, keeping the game's key taps.
 static void drop_queued_events(void)
 {
    XEvent event;
    XLOCK();
-   while (XEventsQueued(_xwin.display, QueuedAlready) > 0)
+   while (XEventsQueued(_xwin.display, QueuedAlready) > 0) {
       XNextEvent(_xwin.display, &event);
+      keep_game_key(event.type, event.xkey.keycode);
+   }
    XUNLOCK();
 }
 
