@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <xalleg.h>
 
+#include "allegro-x11/x11_port.h"
 #include "shell/platform.h"
 
 // The connection to the X server is gone (the server ended, say).
@@ -27,6 +28,19 @@ static int on_display_error(Display *display, XErrorEvent *error)
    XGetErrorText(display, error->error_code, text, sizeof text);
    fprintf(stderr, "kx52: the X display refused a request: %s\n", text);
    _exit(1);
+}
+
+// Allegro says nothing when it cannot open the display, nor when it runs
+// out of memory or threads around it (a tight `ulimit -v`): a display that
+// opens tells the two apart.
+const char *start_failure_reason(void)
+{
+   Display *display = XOpenDisplay(NULL);
+   if (!display)
+      return "no display could be opened";
+   XCloseDisplay(display);
+   return "the X display answers, but there was not enough memory (or threads) "
+          "to start the library";
 }
 
 // Installs both handlers; call after allegro_init has set Xlib up.
@@ -58,25 +72,37 @@ static CHANNEL channel_of(unsigned long mask)
 
 static CHANNEL red_channel, green_channel, blue_channel;   // of the 15-bit visual
 
+// Takes the visual's channel masks; false unless each has five bits.
+bool set_15bit_channels(unsigned long red_mask, unsigned long green_mask, unsigned long blue_mask)
+{
+   red_channel = channel_of(red_mask);
+   green_channel = channel_of(green_mask);
+   blue_channel = channel_of(blue_mask);
+   return red_channel.bits == 5 && green_channel.bits == 5 && blue_channel.bits == 5;
+}
+
 // Puts an 8-bit component into its channel.
 static uint16_t place(int component, CHANNEL channel)
 {
    return (uint16_t)((component >> (8 - channel.bits)) << channel.shift);
 }
 
-// Copies a rectangle of the 32-bit screen into X's 15-bit image, channel by
-// channel as the visual lays them out.
+// Converts COUNT pixels of the 32-bit screen to the 15-bit visual's layout.
+void pixels_to_15bit(const uint32_t *from, uint16_t *to, int count)
+{
+   for (int x = 0; x < count; x++) {
+      uint32_t c = from[x];
+      to[x] = place(getr32(c), red_channel) | place(getg32(c), green_channel)
+              | place(getb32(c), blue_channel);
+   }
+}
+
+// Copies a rectangle of the 32-bit screen into X's 15-bit image.
 static void screen_to_15bit_image(int sx, int sy, int sw, int sh)
 {
-   for (int y = sy; y < sy + sh; y++) {
-      const uint32_t *from = (const uint32_t *)_xwin.screen_line[y] + sx;
-      uint16_t *to = (uint16_t *)_xwin.buffer_line[y] + sx;
-      for (int x = 0; x < sw; x++) {
-         uint32_t c = from[x];
-         to[x] = place(getr32(c), red_channel) | place(getg32(c), green_channel)
-                 | place(getb32(c), blue_channel);
-      }
-   }
+   for (int y = sy; y < sy + sh; y++)
+      pixels_to_15bit((const uint32_t *)_xwin.screen_line[y] + sx,
+                      (uint16_t *)_xwin.buffer_line[y] + sx, sw);
 }
 
 // On a display of 15-bit colour (five bits for each of red, green and blue,
@@ -87,12 +113,8 @@ void fix_display_colours(void)
 {
    if (!_xwin.display || !_xwin.visual || _xwin.screen_depth != 32 || _xwin.fast_visual_depth != 16)
       return;
-   green_channel = channel_of(_xwin.visual->green_mask);
-   if (green_channel.bits != 5)
-      return;
-   red_channel = channel_of(_xwin.visual->red_mask);
-   blue_channel = channel_of(_xwin.visual->blue_mask);
-   if (red_channel.bits != 5 || blue_channel.bits != 5)
+   if (!set_15bit_channels(_xwin.visual->red_mask, _xwin.visual->green_mask,
+                           _xwin.visual->blue_mask))
       return;
    XLOCK();
    _xwin.screen_to_buffer = screen_to_15bit_image;

@@ -10,18 +10,26 @@
 // input events beyond a bound on Xlib's queue are dropped as they are read;
 // and a turn that finds more than a frame's worth of events waiting drops
 // them all. After a drop the game takes the state of its keys from X.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+// Xlibint.h defines min and max as macros: after the C++ library.
 #include <X11/Xlibint.h>
 #include <allegro.h>
-#include <atomic>
-#include <initializer_list>
 #include <xalleg.h>
 
 #include "action/key_latch.h"
+#include "allegro-x11/x11_port.h"
 #include "shell/platform.h"
+#include "state/game_state.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
-constexpr int QUEUE_BOUND = 2000;            // input events Xlib may hold, about 400 kB
 
 // The events Allegro asks for on behalf of the mouse, which the game does
 // not install: the pointer's motion, its buttons and its crossings.
@@ -38,27 +46,72 @@ static const struct {
 // The input events whose reading is bounded.
 static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, ButtonRelease,
                                         MotionNotify, EnterNotify, LeaveNotify};
-constexpr int EVENT_TYPE_LIMIT = 64;   // above every core event type
 
-typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
-static WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
-static std::atomic<bool> input_dropped;               // since the last turn
+WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
+constexpr int GAME_KEY_COUNT = sizeof GAME_KEYS / sizeof GAME_KEYS[0];
+static KeyCode game_key_codes[GAME_KEY_COUNT];   // X's codes of GAME_KEYS; limit_input
+static std::atomic<bool> input_dropped;          // since the last turn
+static std::mutex reading;                       // one reader of the input at a time
+static std::thread start_reader;                 // reads it until the loop begins
+static std::atomic<bool> start_reader_stop;
+
+// Latches a press or release of one of the game's keys that is dropped, so
+// that a tap shorter than a frame still counts; other events are let go.
+static void keep_game_key(int type, unsigned code)
+{
+   if (type != KeyPress && type != KeyRelease)
+      return;
+   for (int k = 0; k < GAME_KEY_COUNT; k++)
+      if (code != 0 && code == game_key_codes[k])
+         latch_key_event(type == KeyPress ? GAME_KEYS[k].scancode : GAME_KEYS[k].scancode | 0x80);
+}
 
 // Xlib's reading of one input event, refused once the queue is full: Xlib
 // then puts the event back on its free list instead of queuing it. Runs
 // inside Xlib, with the display locked, in whichever thread reads.
-static Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
+Bool read_bounded(Display *display, XEvent *event, xEvent *wire)
 {
    int type = wire->u.u.type & 0x7f;
    if (XQLength(display) >= QUEUE_BOUND) {
+      keep_game_key(type, wire->u.u.detail);
       input_dropped = true;
       return False;
    }
    return xlib_reader[type](display, event, wire);
 }
 
+// Reads the input every 20 ms until the main loop begins, so that Esc ends
+// a start-up that waits on a silent text pipe even while the sound output
+// holds Allegro's thread.
+static void read_input_until_loop(void)
+{
+   while (!game.loop_running && !start_reader_stop) {
+      read_input();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+   }
+}
+
+// Ends the start-up reader before exit() closes the library under it.
+static void stop_start_reader(int, void *)
+{
+   start_reader_stop = true;
+   if (start_reader.joinable())
+      start_reader.join();
+}
+
+// Starts the start-up reader; without a thread Esc waits for the loop.
+static void start_start_reader(void)
+{
+   try {
+      start_reader = std::thread(read_input_until_loop);
+      on_exit(stop_start_reader, NULL);
+   } catch (const std::system_error &) {
+   }
+}
+
 // Stops the pointer's events at the server, for both of Allegro's windows,
-// and bounds the input events Xlib queues; call once the window is open.
+// bounds the input events Xlib queues, and reads the input until the loop
+// begins; call once the window is open.
 void limit_input(void)
 {
    if (!_xwin.display)
@@ -69,9 +122,12 @@ void limit_input(void)
       if (window != None && XGetWindowAttributes(_xwin.display, window, &now))
          XSelectInput(_xwin.display, window, now.your_event_mask & ~POINTER_EVENTS);
    }
+   for (int k = 0; k < GAME_KEY_COUNT; k++)
+      game_key_codes[k] = XKeysymToKeycode(_xwin.display, GAME_KEYS[k].sym);
    for (int type : INPUT_EVENT_TYPES)
       xlib_reader[type] = XESetWireToEvent(_xwin.display, type, read_bounded);
    XUNLOCK();
+   start_start_reader();
 }
 
 // Events waiting: those already read, and what the server has sent since
@@ -107,13 +163,15 @@ static void take_keys_from_server(void)
    XUNLOCK();
 }
 
-// Drops every event read and not handled.
+// Drops every event read and not handled, keeping the game's key taps.
 static void drop_queued_events(void)
 {
    XEvent event;
    XLOCK();
-   while (XEventsQueued(_xwin.display, QueuedAlready) > 0)
+   while (XEventsQueued(_xwin.display, QueuedAlready) > 0) {
       XNextEvent(_xwin.display, &event);
+      keep_game_key(event.type, event.xkey.keycode);
+   }
    XUNLOCK();
 }
 
@@ -123,6 +181,7 @@ static void drop_queued_events(void)
 // more than dropping it, so the game keeps up with any flood.
 void read_input(void)
 {
+   std::lock_guard<std::mutex> one_reader(reading);
    if (!_xwin.display)
       return;
    if (queued_events() > INPUT_EVENTS_PER_TURN) {

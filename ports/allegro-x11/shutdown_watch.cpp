@@ -1,25 +1,34 @@
 // The shutdown watch. Removing the sound waits for Allegro's background
 // thread, and that thread may be blocked for ever writing to a sound output
-// that takes nothing (a stalled device, a full pipe). The game counts the
-// turns of that thread; when, while the sound is being removed, it has not
-// turned for 0.3 s (it turns every 10 ms), the process ends itself as
-// shutdown would have ended it, and the system reclaims what the library
-// still holds.
+// that takes nothing (a stalled device, a full pipe); or the output takes
+// its sound so slowly (a reader at a tenth of the rate) that closing it,
+// which writes out the rest of its buffer, takes seconds while that thread
+// still turns. The game counts the turns of that thread; when, while the
+// sound is being removed, it has not turned for 0.3 s (it turns every
+// 10 ms), or the removal has taken 0.7 s in all, the process ends itself
+// with the status it would have had, and the system reclaims what the
+// library still holds. The same watch covers an exit() made while the
+// library is up (a text that cannot be opened), whose exit handler would
+// remove the sound unwatched.
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
 #include "shell/platform.h"
 
 constexpr auto STALL_LIMIT = std::chrono::milliseconds(300);
+constexpr auto REMOVAL_LIMIT = std::chrono::milliseconds(700);
 constexpr auto STALL_LOOK = std::chrono::milliseconds(20);
 
 static std::atomic<unsigned> background_turns;   // counted by the background thread
+static std::atomic<bool> watching;               // a watch runs
 static std::atomic<bool> sound_removed;          // the wait on that thread is over
+static std::atomic<int> end_status;              // the status the process ends with
 
 // Runs in Allegro's background thread at each of its turns, every 10 ms.
 static void count_background_turn(int)
@@ -27,21 +36,23 @@ static void count_background_turn(int)
    background_turns++;
 }
 
-// Has Allegro's background thread count its turns; call after allegro_init.
-void watch_background_thread(void)
+// Ends the process with the status it was ending with, saying why.
+[[noreturn]] static void end_unfinished(const char *why)
 {
-   if (_unix_bg_man)
-      _unix_bg_man->register_func(count_background_turn);
+   fprintf(stderr, "kx52: the sound output %s; ending without closing it\n", why);
+   end_at_once(end_status);
+   std::_Exit(end_status);
 }
 
 // Waits while the background thread turns, until the sound is removed;
-// once the thread has stood still for the limit, ends the process as
-// shutdown would have.
+// once the thread has stood still for the stall limit, or the removal has
+// outlasted its own, ends the process as shutdown would have.
 static void watch_shutdown(void)
 {
    using clock = std::chrono::steady_clock;
    unsigned seen = background_turns;
-   clock::time_point still_since = clock::now();
+   clock::time_point started = clock::now();
+   clock::time_point still_since = started;
    while (!sound_removed) {
       std::this_thread::sleep_for(STALL_LOOK);
       unsigned now = background_turns;
@@ -49,17 +60,18 @@ static void watch_shutdown(void)
          seen = now;
          still_since = clock::now();
       } else if (clock::now() - still_since >= STALL_LIMIT) {
-         fprintf(stderr, "kx52: Allegro's background thread (the sound output) is stalled; "
-                         "ending without shutting it down\n");
-         end_at_once();
+         end_unfinished("is stalled (Allegro's background thread stands still)");
       }
+      if (clock::now() - started >= REMOVAL_LIMIT)
+         end_unfinished("takes its sound too slowly to be closed");
    }
 }
 
-// Starts the watch as the sound is about to be removed; without a thread,
-// shutdown is not bounded.
+// Starts the watch, once; without a thread, shutdown is not bounded.
 void start_shutdown_watch(void)
 {
+   if (watching.exchange(true))
+      return;
    try {
       std::thread(watch_shutdown).detach();
    } catch (const std::system_error &) {
@@ -70,4 +82,26 @@ void start_shutdown_watch(void)
 void end_shutdown_watch(void)
 {
    sound_removed = true;
+}
+
+// Runs in exit(), before Allegro's own exit handler (registered earlier by
+// allegro_init), which would remove the sound unwatched: removes it here,
+// watched, with the status exit() was given.
+static void watch_exit(int status, void *)
+{
+   if (sound_removed)
+      return;
+   end_status = status;
+   start_shutdown_watch();
+   remove_sound();
+   end_shutdown_watch();
+}
+
+// Has Allegro's background thread count its turns, and an exit() watched;
+// call right after allegro_init.
+void watch_background_thread(void)
+{
+   if (_unix_bg_man)
+      _unix_bg_man->register_func(count_background_turn);
+   on_exit(watch_exit, NULL);
 }

@@ -6,15 +6,21 @@
 // next turn, shutdown runs in the main thread, and the signal is raised
 // again with its default action.
 //
+// A signal in play is given two seconds for that; a main loop held inside
+// Xlib by a display that does not answer would never see it, and the
+// process then ends by the signal all the same.
+//
 // While allegro_init runs the signals are held, and a thread of the game's
 // own takes them: the display may not answer (a stopped X server, a socket
 // that accepts and never replies) and allegro_init then waits for ever,
 // so a signal must end the process from outside the main thread.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <pthread.h>
+#include <semaphore.h>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +35,8 @@ static sigset_t mask_at_start;                     // the main thread's mask the
 static sigset_t held_signals;                      // the quit signals not ignored
 static std::thread start_watch;                    // takes them during allegro_init
 static std::atomic<bool> start_watch_stop;
+static sem_t quit_noted;   // posted by the handler, taken by the end watch
+constexpr auto QUIT_LIMIT = std::chrono::seconds(2);
 
 // Ends the process by SIG with its default action, from a thread that has
 // SIG blocked: the thread unblocks it for itself and raises it there.
@@ -68,6 +76,29 @@ static void on_quit_signal(int sig)
    }
    int none = 0;
    game.quit_signal.compare_exchange_strong(none, sig);
+   sem_post(&quit_noted);
+}
+
+// The end watch: once a signal is noted, gives the game QUIT_LIMIT to end
+// by itself, then ends the process by the signal. The main loop may be held
+// inside Xlib by a display that does not answer (a stopped X server), and
+// would then never see the signal.
+static void watch_end(void)
+{
+   while (sem_wait(&quit_noted) != 0) {
+   }
+   std::this_thread::sleep_for(QUIT_LIMIT);
+   die_by_signal(game.quit_signal);
+}
+
+// Starts the end watch; without a thread, a held loop holds the signal too.
+static void start_end_watch(void)
+{
+   sem_init(&quit_noted, 0, 0);
+   try {
+      std::thread(watch_end).detach();
+   } catch (const std::system_error &) {
+   }
 }
 
 // Blocks the quit signals until catch_quit_signals, so none reaches
@@ -106,6 +137,7 @@ void catch_quit_signals(void)
    start_watch_stop = true;
    if (start_watch.joinable())
       start_watch.join();
+   start_end_watch();
    for (int k = 0; k < QUIT_SIGNAL_COUNT; k++) {
       struct sigaction action = {};
       action.sa_handler = ignored_at_start[k] ? SIG_IGN : on_quit_signal;
@@ -126,9 +158,9 @@ void end_by_quit_signal(void)
 }
 
 // Ends the process now, skipping whatever shutdown is left: by the signal
-// that ended the loop, if one did, else with status 0.
-void end_at_once(void)
+// that ended the loop, if one did, else with STATUS.
+void end_at_once(int status)
 {
    end_by_quit_signal();
-   std::_Exit(0);
+   std::_Exit(status);
 }

@@ -17,10 +17,11 @@
 #include "state/game_state.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
-// stderr, status 1. With no display Allegro gives no reason of its own.
+// stderr, status 1. Where Allegro gives no reason of its own, the platform
+// tells what it can.
 static int fail_start(const char *what)
 {
-   const char *why = allegro_error[0] ? allegro_error : "no display could be opened";
+   const char *why = allegro_error[0] ? allegro_error : start_failure_reason();
    fprintf(stderr, "kx52: %s failed: %s\n", what, why);
    return 1;
 }

@@ -12,7 +12,10 @@ void open_standard_files(void);
 void hold_quit_signals(void);
 void catch_quit_signals(void);
 void end_by_quit_signal(void);
-void end_at_once(void);
+void end_at_once(int status);
+
+// Why the library could not start, when it says nothing itself.
+const char *start_failure_reason(void);
 
 // The display: the window's class, its loss, and its 15-bit colours.
 void name_window_class(void);
@@ -27,7 +30,8 @@ void scale_window(int scale);
 void limit_input(void);
 void read_input(void);
 
-// The watch that bounds shutdown when the sound output stalls.
+// The watch that bounds shutdown, and an exit() the library is still up at,
+// when the sound output stalls or crawls.
 void watch_background_thread(void);
 void start_shutdown_watch(void);
 void end_shutdown_watch(void);

@@ -19,10 +19,15 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
 }
-// Ends the process now with status 0, skipping what shutdown is left.
-void end_at_once(void)
+// Ends the process now with STATUS, skipping what shutdown is left.
+void end_at_once(int status)
 {
-   std::_Exit(0);
+   std::_Exit(status);
+}
+// The library says why it failed on these platforms, if anything does.
+const char *start_failure_reason(void)
+{
+   return "the library could not start";
 }
 void name_window_class(void)
 {

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "sound/data_folder.h"
 
 namespace fs = std::filesystem;
@@ -21,34 +26,59 @@ static const char *bare_name(const char *path)
    return name;
 }
 
+// Notes in BACK the current folder: its name, or where it has none (it was
+// deleted, on a system that allows that) a descriptor of it. False when
+// neither can be had.
+static bool note_current_folder(DATA_FOLDER_BACK *back)
+{
+   std::error_code error;
+   fs::path here = fs::current_path(error);
+   if (!error) {
+      back->path = here.string();
+      return true;
+   }
+#ifndef _WIN32
+   back->folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   return back->folder != -1;
+#else
+   return false;
+#endif
+}
+
 // Returns the name to open PATH by: PATH itself when it holds no '#';
 // otherwise its bare name, after moving into its folder, with the folder to
 // come back to in BACK. Returns NULL when the name itself holds a '#' or the
 // folder cannot be entered. BACK is empty when nothing moved.
-const char *enter_data_folder(const char *path, std::string *back)
+const char *enter_data_folder(const char *path, DATA_FOLDER_BACK *back)
 {
-   back->clear();
+   *back = DATA_FOLDER_BACK{};
    if (!strchr(path, '#'))
       return path;
    const char *name = bare_name(path);
-   if (strchr(name, '#'))
+   if (strchr(name, '#') || !note_current_folder(back))
       return NULL;
    std::error_code error;
-   fs::path here = fs::current_path(error);
-   if (error)
-      return NULL;
    fs::current_path(fs::path(std::string(path, name)), error);
-   if (error)
+   if (error) {
+      leave_data_folder(back);
       return NULL;
-   *back = here.string();
+   }
    return name;
 }
 
 // Returns to the folder enter_data_folder left, if it moved.
-void leave_data_folder(const std::string &back)
+void leave_data_folder(DATA_FOLDER_BACK *back)
 {
-   if (back.empty())
-      return;
    std::error_code error;
-   fs::current_path(back, error);
+   if (!back->path.empty())
+      fs::current_path(back->path, error);
+#ifndef _WIN32
+   if (back->folder != -1) {
+      if (fchdir(back->folder) != 0) {
+         // Nowhere else to go: the data file is loaded all the same.
+      }
+      close(back->folder);
+   }
+#endif
+   *back = DATA_FOLDER_BACK{};
 }

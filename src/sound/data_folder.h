@@ -4,7 +4,14 @@
 
 #include <string>
 
-const char *enter_data_folder(const char *path, std::string *back);
-void leave_data_folder(const std::string &back);
+// The folder to come back to: by name, or where the current folder has no
+// name (it was deleted) by an open descriptor of it.
+struct DATA_FOLDER_BACK {
+   std::string path;
+   int folder = -1;
+};
+
+const char *enter_data_folder(const char *path, DATA_FOLDER_BACK *back);
+void leave_data_folder(DATA_FOLDER_BACK *back);
 
 #endif

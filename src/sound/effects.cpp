@@ -51,7 +51,7 @@ void load_sounds(void)
 {
    // Allegro's loader crashes on some broken files: it only sees ours once
    // our own walk of the structure has passed.
-   std::string back;
+   DATA_FOLDER_BACK back;
    const char *name = enter_data_folder(game.sounds_path, &back);
    if (name && check_sound_datafile(name)) {
       DATAFILE *data = load_datafile(name);
@@ -61,7 +61,7 @@ void load_sounds(void)
       } else if (data)
          unload_datafile(data);
    }
-   leave_data_folder(back);
+   leave_data_folder(&back);
 }
 
 // Starts one effect once, never to be addressed again.

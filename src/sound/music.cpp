@@ -26,10 +26,10 @@ void register_music_files(void)
 DUH *load_music(const char *path)
 {
    // DUMB's reader crashes on one kind of module: the check keeps it away.
-   std::string back;
+   DATA_FOLDER_BACK back;
    const char *name = enter_data_folder(path, &back);
    DUH *music = name && check_module_file(name) ? dumb_load_mod_quick(name) : NULL;
-   leave_data_folder(back);
+   leave_data_folder(&back);
    return music;
 }
 

@@ -21,7 +21,10 @@ game_rss() {
 e2e_start_xvfb
 cd "$(e2e_make_run_folder)" || exit 1
 
-for kind in motion keys; do
+# Last, the key flood again with Esc tapped, pressed and released a few ms
+# apart: the tap must still end the game.
+for run in motion keys keys-tap; do
+  kind=${run%-tap}
   e2e_start_game >/dev/null
   e2e_wait_text 10 || e2e_die "$kind: no text appeared"
   e2e_focus
@@ -36,13 +39,19 @@ for kind in motion keys; do
     now=$(game_rss)
     [ "$now" -gt "$peak" ] && peak=$now
   done
-  # Esc held while the flood goes on.
+  # Esc held, or tapped, while the flood goes on.
   start=$(date +%s%N)
-  status=$(e2e_quit 10)
+  if [ "$run" = keys-tap ]; then
+    e2e_focus
+    e2e_x xdotool keydown Escape keyup Escape
+    status=$(e2e_wait_exit 10)
+  else
+    status=$(e2e_quit 10)
+  fi
   took=$((($(date +%s%N) - start) / 1000000))
   wait "$flood"
-  echo "$kind flood at $(cat "$E2E_TMP/rate") events/s: memory $before kB before, $peak kB at most; Esc: status $status after $took ms"
-  e2e_check "$kind flood: memory grew by less than 16 MB" [ $((peak - before)) -lt 16384 ]
-  e2e_check "$kind flood: a held Esc ended the game with status 0" [ "$status" = 0 ]
+  echo "$run flood at $(cat "$E2E_TMP/rate") events/s: memory $before kB before, $peak kB at most; Esc: status $status after $took ms"
+  e2e_check "$run flood: memory grew by less than 16 MB" [ $((peak - before)) -lt 16384 ]
+  e2e_check "$run flood: Esc ended the game with status 0" [ "$status" = 0 ]
 done
 e2e_finish

@@ -82,4 +82,7 @@ rm -f "$folder/tapeswirl.mod"
 cp "$folder/sounds.dat" "$E2E_TMP/C"
 cd / || exit 1
 E2E_GAME="$folder/kx52" e2e_sound_check_silence_then_shot "a folder named C#games" datafile-hash 1
+# The same, started from a current folder that has since been deleted.
+mkdir "$E2E_TMP/gone" && cd "$E2E_TMP/gone" && rmdir "$E2E_TMP/gone" || e2e_die "cannot leave a deleted folder current"
+E2E_GAME="$folder/kx52" e2e_sound_check_silence_then_shot "a folder named C#games, from a deleted folder" datafile-hash-gone 1
 e2e_finish
