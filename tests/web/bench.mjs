@@ -122,11 +122,14 @@ console.log(`bare page: ${bareFrames} frames, ${(bareFrames / SECONDS).toFixed(1
 console.log(`first frame after the navigation: ${starts.map((s) => s.toFixed(0)).join(', ')} ms ` +
   `(median ${median(starts).toFixed(0)} ms)`);
 let raw = 0, packed = 0;
-for (const name of fs.readdirSync(siteDir).sort()) {
+// The site's files, those in its build folder among them.
+const siteFiles = fs.readdirSync(siteDir, { recursive: true })
+  .filter((name) => fs.statSync(path.join(siteDir, name)).isFile()).sort();
+for (const name of siteFiles) {
   const bytes = fs.readFileSync(path.join(siteDir, name));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
   packed += gz;
-  console.log(`  ${name.padEnd(16)} ${String(bytes.length).padStart(8)} bytes, ${String(gz).padStart(8)} gzipped`);
+  console.log(`  ${name.padEnd(34)} ${String(bytes.length).padStart(8)} bytes, ${String(gz).padStart(8)} gzipped`);
 }
 console.log(`site: ${raw} bytes, ${packed} gzipped`);

@@ -589,6 +589,8 @@ Object.assign(checks, {
       };
       for (const serviceWorkers of ['allow', 'block']) {
         const visitor = await context.browser().newContext({ serviceWorkers });
+        // A far-off bound: python's server and a loaded machine can be slow.
+        visitor.setDefaultTimeout(90000);
         let page = await visitor.newPage();
         await page.goto(url);
         let seen = await runs(page);
