@@ -59,5 +59,11 @@ for screen in 1024x768 1920x1080 3840x2160; do
   status=$(e2e_quit 20)
   e2e_check "--scale auto on $screen: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
   _e2e_stop_pid "$E2E_XVFB_PID"
+  # Wine keeps the screen it first met while its server lives: the next
+  # screen must meet a new one.
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver --kill 2>/dev/null
+    wineserver --wait 2>/dev/null
+  fi
 done
 e2e_finish
