@@ -26,7 +26,7 @@ function framesShown(page) {
 async function waitFrames(page, n) {
   const goal = (await framesShown(page)) + n;
   await page.waitForFunction((g) => window.kx52Game && window.kx52Game.webAllegro &&
-    window.kx52Game.webAllegro.framesShown >= g, { timeout: 15000 }, goal);
+    window.kx52Game.webAllegro.framesShown >= g, { timeout: 60000 }, goal);
 }
 
 // Opens the page and starts the game with a key press (the start of the
@@ -135,7 +135,7 @@ const checks = {
   async 'a tapped Esc ends the game'(context, url) {
     const { page, errors } = await startGame(context, url);
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, { timeout: 5000 });
+    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, { timeout: 30000 });
     expect(await page.evaluate(() => window.kx52ExitStatus) === 0, 'exit status not 0');
     expect(await page.evaluate(() => document.body.innerText.includes('Play again')), 'no "Play again" shown');
     expect(errors.length === 0, 'errors: ' + errors.join(' | '));

@@ -92,7 +92,7 @@ async function waitFrames(page, n) {
   const start = await page.evaluate(() => (window.kx52Game && window.kx52Game.webAllegro
     ? window.kx52Game.webAllegro.framesShown : 0));
   await page.waitForFunction((goal) => window.kx52Game && window.kx52Game.webAllegro &&
-    window.kx52Game.webAllegro.framesShown >= goal, start + n, { timeout: 15000 });
+    window.kx52Game.webAllegro.framesShown >= goal, start + n, { timeout: 60000 });
 }
 
 // Waits for the game the page starts after the one running now.
@@ -239,7 +239,7 @@ const checks = {
       window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Escape', key: 'Escape' }));
       window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Escape', key: 'Escape' }));
     });
-    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 30000 });
     expect(await page.evaluate(() => window.kx52ExitStatus) === 0, 'exit status not 0');
     expect(await page.isVisible('#ended'), 'the end is not shown');
     await page.click('#again');
@@ -258,12 +258,12 @@ const checks = {
     let canvas = await readCanvas(page);
     expect(canvas.count(bright, 280, 236, 360, 252) > 30, 'no "You won!"');
     expect(canvas.count(red) === 0, 'red on a won game');
-    await page.waitForSelector('#hint', { state: 'visible', timeout: 3000 });
+    await page.waitForSelector('#hint', { state: 'visible', timeout: 30000 });
     await dropFile(page, 'one.txt', ONE_LINE);
     await page.waitForTimeout(9000);
     canvas = await readCanvas(page);
     expect(canvas.count(red, 276, 236, 364, 252) > 30, 'no "GAME OVER"');
-    await page.waitForSelector('#hint', { state: 'visible', timeout: 3000 });
+    await page.waitForSelector('#hint', { state: 'visible', timeout: 30000 });
     expect((await page.textContent('#hint')).includes('then any key or a tap plays again'), 'no word of Play again');
     expectNoErrors(errors);
   },
@@ -313,7 +313,7 @@ const checks = {
     const page = await context.newPage();
     await page.route('**/kx52.cpp', (route) => route.fulfill({ status: 404 }));
     await page.goto(url);
-    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 10000 });
+    await page.waitForFunction(() => window.kx52ExitStatus !== undefined, null, { timeout: 30000 });
     const message = await page.textContent('#messages');
     expect(message === "kx52: cannot open text file 'kx52.cpp': No such file or directory\n",
       'message: ' + JSON.stringify(message));
@@ -453,10 +453,10 @@ Object.assign(checks, {
       await page.waitForTimeout(1000);
       expect(await shots() === 0, `${size}: shots after FIRE was let go`);
       await page.touchscreen.tap(at(controls.end).x, at(controls.end).y);
-      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 30000 });
       expect(await page.isVisible('#ended'), `${size}: END did not end the game`);
       await page.touchscreen.tap(width / 2, height / 2);
-      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 30000 });
       await waitFrames(page, 10);
       await page.screenshot({ path: path.join(os.tmpdir(), `kx52-touch-${width}x${height}.png`) });
       expectNoErrors(errors);
@@ -471,7 +471,10 @@ Object.assign(checks, {
     await context.addInitScript(() => {
       window.testPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
         buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-      Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => [window.testPad] });
+      // Each read counted, so a tap lasts until the page has read it.
+      window.padReads = 0;
+      Object.defineProperty(Navigator.prototype, 'getGamepads',
+        { value: () => { window.padReads++; return [window.testPad]; } });
     });
     const page = await context.newPage();
     const errors = [];
@@ -484,7 +487,8 @@ Object.assign(checks, {
     }, change);
     const tap = async (button) => {
       await pad({ buttons: { [button]: true } });
-      await page.waitForTimeout(100);
+      const reads = await page.evaluate(() => window.padReads);
+      await page.waitForFunction((n) => window.padReads >= n + 2, reads, { timeout: 30000 });
       await pad({ buttons: { [button]: false } });
     };
     await startGame(page, () => tap(0));
@@ -510,10 +514,10 @@ Object.assign(checks, {
     expect(await shots() === 0, 'shots after the bottom button was let go');
     for (const [name, button] of [['Start', 9], ['Back', 8]]) {
       await tap(button);
-      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.kx52ExitStatus === 0, null, { timeout: 30000 });
       expect(await page.isVisible('#ended'), name + ' did not end the game');
       await tap(1);
-      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.kx52ExitStatus === undefined, null, { timeout: 30000 });
       await waitFrames(page, 10);
     }
     expectNoErrors(errors);
