@@ -50,7 +50,8 @@ set_tests_properties(source_layering PROPERTIES LABELS unit)
 # clang-format skips the test, which tools/test.sh counts as a failure.
 find_program(KX52_CLANG_FORMAT clang-format)
 file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h)
+  ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h
+  ${CMAKE_SOURCE_DIR}/ports/allegro-windows/*.cpp)
 if(KX52_CLANG_FORMAT)
   add_test(NAME source_format COMMAND ${KX52_CLANG_FORMAT} --dry-run --Werror ${KX52_FORMATTED})
 else()

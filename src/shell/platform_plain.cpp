@@ -1,7 +1,7 @@
 // The platform procedures where the library needs no help of the game's:
-// Windows' input and sound run in threads of their own that nothing else
-// blocks, its console's signals keep their usual meaning and its display is
-// not lost through the program; the browser has no signals, threads or X.
+// Windows' input runs in a thread of its own that nothing else blocks, its
+// console's signals keep their usual meaning and its display is not lost
+// through the program; the browser has no signals, threads or X.
 #include <allegro.h>
 #include <cstdlib>
 
@@ -58,9 +58,13 @@ void read_input(void)
 void watch_background_thread(void)
 {
 }
+// Windows' shutdown watch is its port's (ports/allegro-windows): Wine's
+// mixer can block the removal of the sound.
+#ifndef _WIN32
 void start_shutdown_watch(void)
 {
 }
 void end_shutdown_watch(void)
 {
 }
+#endif
