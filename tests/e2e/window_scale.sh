@@ -24,6 +24,17 @@ mixed_blocks() {
   compare -metric AE "$png" "$E2E_TMP/blocks.png" null: 2>&1 | cut -d' ' -f1
 }
 
+# Stops the screen; under Wine its server too, as Wine keeps the size of
+# the screen it first met while its server lives and the next screen must
+# meet a new one.
+stop_screen() {
+  _e2e_stop_pid "$E2E_XVFB_PID"
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver --kill 2>/dev/null
+    wineserver --wait 2>/dev/null
+  fi
+}
+
 E2E_XVFB_SIZE=3840x2160 e2e_start_xvfb
 : >"$E2E_TMP/empty.txt"
 cd "$(e2e_make_run_folder "$E2E_TMP/empty.txt")" || exit 1
@@ -45,7 +56,7 @@ for n in 1 2 3; do
   status=$(e2e_quit 20)
   e2e_check "--scale $n: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
 done
-_e2e_stop_pid "$E2E_XVFB_PID"
+stop_screen
 
 read -r -a want <<<"${KX52_AUTO_SCALES:-1 2 4}"
 k=0
@@ -58,12 +69,6 @@ for screen in 1024x768 1920x1080 3840x2160; do
   e2e_check "--scale auto on $screen: scale $n, a window of $E2E_WINDOW_SIZE" true
   status=$(e2e_quit 20)
   e2e_check "--scale auto on $screen: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
-  _e2e_stop_pid "$E2E_XVFB_PID"
-  # Wine keeps the screen it first met while its server lives: the next
-  # screen must meet a new one.
-  if [ -n "${WINEPREFIX:-}" ]; then
-    wineserver --kill 2>/dev/null
-    wineserver --wait 2>/dev/null
-  fi
+  stop_screen
 done
 e2e_finish
