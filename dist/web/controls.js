@@ -82,7 +82,7 @@ function pressed(pad, index) {
 function watchGamepads(key, button) {
   if (!navigator.getGamepads) return;
   const keys = {};      // key code -> held by some controller
-  let buttons = 0;      // the buttons held on the last frame
+  let held = new Set(); // the buttons held on the last frame, "pad:button"
   let polling = false;
   const poll = () => {
     const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected);
@@ -93,11 +93,14 @@ function watchGamepads(key, button) {
         key(code, down);
       }
     }
-    // After the keys: Start that starts a game is not also its Esc.
-    let held = 0;
-    for (const pad of pads) held += pad.buttons.filter((b) => b.pressed).length;
-    if (held > buttons) button();
-    buttons = held;
+    // After the keys: Start that starts a game is not also its Esc. A
+    // button counts as new by itself, so one let go in the same frame does
+    // not hide it.
+    const now = new Set();
+    for (const pad of pads)
+      pad.buttons.forEach((b, k) => { if (b.pressed) now.add(pad.index + ':' + k); });
+    if ([...now].some((b) => !held.has(b))) button();
+    held = now;
     polling = pads.length > 0;
     if (polling) requestAnimationFrame(poll);
   };
