@@ -25,9 +25,10 @@ add_link_options(-mbulk-memory)
 
 # The game's blocking main loop runs as it is: ASYNCIFY lets the two
 # waits of the browser drivers (a frame, a rest) hand control back to the
-# browser and resume. The page makes one module per game (MODULARIZE), so
-# a new level starts over the old one without a reload, and writes the
-# data files into the module's file system before main runs.
+# browser and resume. The page's game worker makes one module per game
+# (MODULARIZE), so a new level starts over the old one without a reload,
+# and writes the data files into the module's file system before main
+# runs; the module runs in a worker as well as on a page (ENVIRONMENT).
 set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
 # Only the calls that lead to a wait are made resumable (ASYNCIFY_ONLY):
 # main, the loop, and the library's vsync and rest down to the drivers'.
@@ -41,6 +42,6 @@ set(KX52_WEB_ASYNC_PATH main __main_argc_argv __original_main _Z13run_main_loopv
 list(JOIN KX52_WEB_ASYNC_PATH "," KX52_WEB_ASYNC_LIST)
 set(KX52_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_sleep] -sASYNCIFY_ONLY=[${KX52_WEB_ASYNC_LIST}]
-  -sMODULARIZE -sEXPORT_NAME=createKx52 -sENVIRONMENT=web
+  -sMODULARIZE -sEXPORT_NAME=createKx52 -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sEXPORTED_RUNTIME_METHODS=[FS]
   --js-library ${KX52_WEB_JS_LIBRARY})

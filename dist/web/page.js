@@ -1,9 +1,11 @@
-// The page around the game: it fetches the data files, makes one game
-// module per level (the bundled kx52.cpp first, then any file picked or
-// dropped), holds each at its first frame behind the start screen until a
+// The page around the game: it fetches the data files, has the game
+// worker (game_worker.js) make one game module per level (the bundled
+// kx52.cpp first, then any file picked or dropped) on the canvas it hands
+// over, holds each at its first frame behind the start screen until a
 // key, a click, a tap or a controller button starts it (so the sound
-// starts with it), shows what the game writes to stderr, says how to play
-// again once a game is won, lost or ended, and scales the canvas.
+// starts with it), passes on the keys and plays the sound, shows what the
+// game writes to stderr, says how to play again once a game is won, lost
+// or ended, and scales the canvas.
 'use strict';
 
 // The files the game looks for in its current folder.
@@ -18,7 +20,8 @@ const messages = document.getElementById('messages');
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('ended');
 const hint = document.getElementById('hint');
-let game = null;        // the module shown: held behind a screen, or running
+let worker = null;      // the game's thread
+let game = null;        // the game shown: held behind a screen, or running
 let loading = false;    // a game is being made and is not held yet
 let ready = false;      // the game is held at its first frame
 let startWanted = false; // a start asked for before the game was ready
@@ -26,6 +29,8 @@ let playing = false;    // the game runs: the screens are away
 let lastText = null;    // the text file of the game shown
 let dataFiles = null;   // the data files, once fetched
 let gameCode = null;    // the game's compiled code
+let games = 0;          // the games made so far
+const gathering = new Map(); // "game number:what" -> the promise's resolve, of gather()
 
 // Fetches each data file once; one that cannot be had is left out, and the
 // game then behaves as on the desktop without it.
@@ -66,8 +71,7 @@ function showScreen(screen) {
 // Makes a new game on TEXT ({name, bytes}), or on the bundled text, held
 // at its first frame; it starts at once when a start was asked for.
 async function loadGame(text, start) {
-  if (game) game.webStop();
-  game = null;
+  stopGame();
   loading = true;
   ready = false;
   startWanted = start;
@@ -85,55 +89,96 @@ async function loadGame(text, start) {
     return;
   }
   const textPath = text ? '/text/' + text.name.replace(/\//g, '_') : null;
-  let ran = false;
-  const settings = {
-    canvas: canvas,
-    arguments: textPath ? [textPath] : [],
-    print: (line) => console.log(line),
-    printErr: showMessage,
-    setTitle: () => {},   // the page keeps its own title
-    webHold: true,
-    instantiateWasm: (imports, receive) => {
-      WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
-      return {};
-    },
-    preRun: [(module) => {
-      game = module;
-      // For the console, and the browser tests: the running game, and how
-      // many games the page has made.
-      window.kx52Game = module;
-      window.kx52Games = (window.kx52Games || 0) + 1;
-      for (const name in files) module.FS.writeFile('/' + name, files[name]);
-      if (text) {
-        module.FS.mkdir('/text');
-        module.FS.writeFile(textPath, text.bytes);
-      }
-    }],
-    onHold: () => {
-      if (settings !== game) return;
-      loading = false;
-      ready = true;
-      ran = true;
-      if (startWanted) release();
-      else if (!playing) document.getElementById('go').textContent = 'press a key, click or tap to start';
-    },
-    onExit: (status) => {
-      if (settings !== game) return;
-      window.kx52ExitStatus = status || 0;   // a main() that returns leaves none
-      game = null;
-      loading = false;
-      ready = false;
-      playing = false;
-      hint.classList.remove('shown');
-      showScreen(endScreen);
-      document.getElementById('again').focus();
-      // The next game waits behind the end screen, so that the gesture
-      // that starts it starts its sound too; a game that ended in its
-      // start-up (a missing text) is made again only when asked for.
-      if (ran) loadGame(lastText, false);
-    },
-  };
-  await createKx52(settings);
+  const paths = {};
+  for (const name in files) paths['/' + name] = files[name];
+  if (text) paths[textPath] = text.bytes;
+  // For the console, and the browser tests: the running game (its files,
+  // the counts its worker sends, its sound), and how many games were made.
+  game = { id: ++games, files, ran: false, sound: null, webAllegro: { framesShown: 0 } };
+  game.gather = gather.bind(null, game);
+  window.kx52Game = game;
+  window.kx52Games = games;
+  worker.postMessage({ id: game.id, load: { code, files: paths, args: textPath ? [textPath] : [] } });
+}
+
+// Parts the game shown from the page: its thread stops it, its sound ends.
+function stopGame() {
+  if (!game) return;
+  worker.postMessage({ id: game.id, stop: true });
+  if (game.sound) game.sound.close();
+  game = null;
+}
+
+// What the game worker says of game M.id.
+function heard(m) {
+  if (m.gathered) {
+    gathering.get(m.id + ':' + m.gathered)(m.items);
+    gathering.delete(m.id + ':' + m.gathered);
+  }
+  if (!game || m.id !== game.id) return;
+  if (m.counts) Object.assign(game.webAllegro, m.counts,
+    { firstFrameAt: m.counts.firstFrameAt - performance.timeOrigin });
+  if (m.message !== undefined) showMessage(m.message);
+  if (m.held) held();
+  if (m.ended && playing && !hint.classList.contains('shown')) {
+    hint.textContent = AGAIN;
+    hint.classList.add('shown');
+  }
+  if (m.audioOpen) {
+    const channel = new MessageChannel();
+    worker.postMessage({ id: game.id, audioPort: channel.port1 }, [channel.port1]);
+    game.sound = WebAllegroHost.playSound(m.audioOpen.freq, m.audioOpen.frames, channel.port2);
+    game.webAllegro.audio = game.sound;
+  }
+  if (m.audioClose && game.sound) {
+    game.sound.close();
+    game.sound = null;
+  }
+  if (m.exit !== undefined) ended(m.exit);
+}
+
+// The game waits at its first frame behind a screen: start it if a start
+// was asked for, or say that a key starts it.
+function held() {
+  loading = false;
+  ready = true;
+  game.ran = true;
+  if (startWanted) release();
+  else if (!playing) document.getElementById('go').textContent = 'press a key, click or tap to start';
+}
+
+// The game ended with STATUS: the end screen, with the next game waiting
+// behind it, so that the gesture that starts it starts its sound too; a
+// game that ended in its start-up (a missing text) is made again only
+// when asked for.
+function ended(status) {
+  const ran = game.ran;
+  window.kx52ExitStatus = status;
+  if (game.sound) game.sound.close();
+  game = null;
+  loading = false;
+  ready = false;
+  playing = false;
+  hint.classList.remove('shown');
+  showScreen(endScreen);
+  document.getElementById('again').focus();
+  if (ran) loadGame(lastText, false);
+}
+
+// Gathers WHAT ('sound': the mixed blocks; 'frames': the times frames were
+// shown) of game FROM for MS milliseconds: for the browser checks and the
+// benchmark.
+async function gather(from, what, ms) {
+  worker.postMessage({ id: from.id, gather: what, on: true });
+  await new Promise((done) => setTimeout(done, ms));
+  const items = new Promise((done) => gathering.set(from.id + ':' + what, done));
+  worker.postMessage({ id: from.id, gather: what, on: false });
+  return items;
+}
+
+// Hands a key (CODE, PRESSED, ASCII) to the running game.
+function sendKey(code, pressed, ascii) {
+  if (game) worker.postMessage({ id: game.id, key: [code, pressed, ascii] });
 }
 
 // Lets the held game run.
@@ -142,14 +187,14 @@ function release() {
   startWanted = false;
   window.kx52ExitStatus = undefined;
   showScreen(null);
-  game.webHold = false;
+  worker.postMessage({ id: game.id, release: true });
   canvas.focus();
 }
 
 // A key, click, tap or controller button on a screen: starts the game
 // held behind it, or as soon as it is ready.
 function begin() {
-  if (playing || location.protocol === 'file:') return;
+  if (playing || !worker) return;   // a page that cannot run the game
   if (ready) release();
   else if (loading) startWanted = true;
   else loadGame(lastText, true);
@@ -170,32 +215,6 @@ function fitCanvas() {
   const scale = fit >= 1 ? Math.floor(fit) : fit;
   canvas.style.width = 640 * scale + 'px';
   canvas.style.height = 480 * scale + 'px';
-}
-
-// Looks at the message at the centre of the frame shown, once a second:
-// "GAME OVER" in red, or "You won!" in green on a field left empty. Then
-// the page says how to end the game and play again.
-function watchForTheEnd() {
-  const red = (r, g, b) => r === 255 && g === 0 && b === 0;
-  const green = (r, g, b) => r === 0 && g === 255 && b === 0;
-  setInterval(() => {
-    const shown = playing && game && game.webAllegro.shown;
-    if (!shown || hint.classList.contains('shown')) return;
-    const rgba = new Uint8Array(game.HEAPU8.buffer, shown.ptr, shown.width * shown.height * 4);
-    // The pixels of rows Y0 to Y1, columns X0 to X1, that pass TEST.
-    const count = (test, x0, y0, x1, y1) => {
-      let n = 0;
-      for (let y = y0; y < y1; y++)
-        for (let k = (y * shown.width + x0) * 4; k < (y * shown.width + x1) * 4; k += 4)
-          if (test(rgba[k], rgba[k + 1], rgba[k + 2])) n++;
-      return n;
-    };
-    if (count(red, 276, 236, 364, 252) > 20 ||
-        (count(green, 276, 236, 364, 252) > 20 && count(green, 0, 120, 640, 230) === 0)) {
-      hint.textContent = AGAIN;
-      hint.classList.add('shown');
-    }
-  }, 1000);
 }
 
 // Keys that start nothing: the browser's shortcuts, Tab and the modifiers.
@@ -246,15 +265,25 @@ document.addEventListener('drop', (e) => {
   if (file) playFile(file);
 });
 window.addEventListener('resize', fitCanvas);
-watchTouch((code, down) => { if (playing && game) game.webKey(code, down); });
-watchGamepads((code, down) => { if (playing && game) game.webKey(code, down); },
+WebAllegroHost.watchKeys(sendKey, () => { if (game) worker.postMessage({ id: game.id, blur: true }); });
+watchTouch((code, down) => { if (playing) sendKey(code, down, -1); });
+watchGamepads((code, down) => { if (playing) sendKey(code, down, -1); },
   () => { if (!playing) begin(); });
-watchForTheEnd();
 fitCanvas();
 
-if (location.protocol === 'file:') {
-  document.getElementById('go').textContent = 'Opened as a file, the page cannot load the game: ' +
-    'serve its folder (python3 -m http.server 8000 in it) and open http://localhost:8000/.';
+// Why this page cannot run the game, or null when it can.
+function cannotRun() {
+  if (location.protocol === 'file:')
+    return 'Opened as a file, the page cannot load the game: ' +
+      'serve its folder (python3 -m http.server 8000 in it) and open http://localhost:8000/.';
+  if (!canvas.transferControlToOffscreen)
+    return 'This browser cannot run the game: it has no OffscreenCanvas ' +
+      '(Chrome, Edge, Firefox and Safari 16.4 or newer have it).';
+  return null;
+}
+
+if (cannotRun()) {
+  document.getElementById('go').textContent = cannotRun();
 } else {
   // Works offline once loaded, and updates: see sw.js. A worker already
   // there is asked to look for a new one on every load.
@@ -263,6 +292,11 @@ if (location.protocol === 'file:') {
       .then((registration) => registration.update()).catch(() => {});
   dataFiles = fetchDataFiles();
   gameCode = compileGame();
+  // The game's thread, with the canvas it draws on.
+  worker = new Worker('game_worker.js');
+  worker.onmessage = (e) => heard(e.data);
+  const offscreen = canvas.transferControlToOffscreen();
+  worker.postMessage({ canvas: offscreen }, [offscreen]);
   reloadIfOld(document.querySelector('base').getAttribute('href').replace(/\/$/, ''))
     .then((old) => { if (!old) loadGame(null, false); });
 }

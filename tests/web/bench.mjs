@@ -1,6 +1,7 @@
 // The browser benchmark of kx52: frame pacing and the sound's underruns
 // over 30 s of held fire on a dense text, the tab's main-thread CPU
-// against the web's bare loop (tests/web/bare.html) running beside it, the
+// against the web's bare loop (tests/web/bare.html) running beside it,
+// the game's own time on its worker thread, the
 // time from the page load to the first frame, and the weight of the site,
 // raw and gzipped. It prints figures, and passes or
 // fails nothing: docs/performance.md keeps them.
@@ -36,12 +37,12 @@ function cpuNow(measured) {
   }));
 }
 
-// The blocks the game has mixed, its sound's underruns so far, and what
-// plays them.
-function soundCounts(page) {
+// The blocks the game has mixed, its sound's underruns so far, what plays
+// them, and the game's busy time on its worker thread, in ms.
+function gameCounts(page) {
   return page.evaluate(() => {
     const s = window.kx52Game.webAllegro;
-    return { blocks: s.audioBlocks, underruns: s.audioUnderruns, ahead: s.audioAhead,
+    return { blocks: s.audioBlocks, underruns: s.audioUnderruns, ahead: s.audioAhead, busyMs: s.busyMs,
       node: s.audio && s.audio.node ? s.audio.node.constructor.name : 'none' };
   });
 }
@@ -89,16 +90,16 @@ await page.setInputFiles('#pick', { name: 'dense.txt', mimeType: 'text/plain', b
 await page.waitForFunction(() => document.getElementById('level').textContent === 'Level: dense.txt');
 await page.waitForTimeout(1000);
 await page.keyboard.down('Space');
-const soundBefore = await soundCounts(page);
-await page.evaluate(() => { window.kx52Game.webAllegro.presentTimes = []; });
+const soundBefore = await gameCounts(page);
 const bareShown = () => bare.page.evaluate(() => window.framesShown);
 const bareBefore = await bareShown();
 const cpuBefore = await cpuNow([game, bare]);
+const gathered = page.evaluate((s) => window.kx52Game.gather('frames', s * 1000), SECONDS);
 await page.waitForTimeout(SECONDS * 1000);
 const cpuAfter = await cpuNow([game, bare]);
 const bareFrames = (await bareShown()) - bareBefore;
-const times = await page.evaluate(() => window.kx52Game.webAllegro.presentTimes);
-const soundAfter = await soundCounts(page);
+const times = await gathered;
+const soundAfter = await gameCounts(page);
 await page.keyboard.up('Space');
 await context.close();
 await bareContext.close();
@@ -116,8 +117,12 @@ console.log(`sound: ${soundAfter.node}, ${soundAfter.blocks - soundBefore.blocks
   `(${soundAfter.underruns} since the start), ${soundAfter.ahead} blocks kept ahead at the end`);
 // Each as a share of one core over the stretch, the game against the bare loop.
 const [gameCpu, bareCpu] = cpuAfter.map((t, k) => (t - cpuBefore[k]) / SECONDS);
+const workerCpu = (soundAfter.busyMs - soundBefore.busyMs) / 1000 / SECONDS;
 console.log(`main thread busy: game ${(100 * gameCpu).toFixed(1)} %, bare ${(100 * bareCpu).toFixed(1)} % ` +
   `beside it, ratio ${(gameCpu / bareCpu).toFixed(2)}`);
+console.log(`the game's worker busy (its loop, drawing and mixing): ${(100 * workerCpu).toFixed(1)} %; ` +
+  `both threads ${(100 * (gameCpu + workerCpu)).toFixed(1)} %, ${((gameCpu + workerCpu) / bareCpu).toFixed(2)} ` +
+  'times the bare page');
 console.log(`bare page: ${bareFrames} frames, ${(bareFrames / SECONDS).toFixed(1)} a second`);
 console.log(`first frame after the navigation: ${starts.map((s) => s.toFixed(0)).join(', ')} ms ` +
   `(median ${median(starts).toFixed(0)} ms)`);

@@ -48,8 +48,14 @@ async function startGame(context, url) {
 function canvasColours(page, x0 = 0, y0 = 0, x1 = 640, y1 = 480) {
   return page.evaluate((box) => {
     const [left, top, right, bottom] = box;
-    const canvas = document.getElementById('game');
-    const data = canvas.getContext('2d').getImageData(left, top, right - left, bottom - top).data;
+    // The page's canvas is drawn by the game's worker: it is read through
+    // a copy on a canvas of the page's own.
+    const copy = document.createElement('canvas');
+    copy.width = 640;
+    copy.height = 480;
+    const draw = copy.getContext('2d');
+    draw.drawImage(document.getElementById('game'), 0, 0);
+    const data = draw.getImageData(left, top, right - left, bottom - top).data;
     const n = { bright: 0, dim: 0, yellow: 0, red: 0, yellowX: 0 };
     for (let k = 0; k < data.length; k += 4) {
       const [r, g, b] = [data[k], data[k + 1], data[k + 2]];
@@ -91,7 +97,6 @@ const checks = {
   // played by the audio worklet.
   async 'a key starts the picture and the sound'(context, url) {
     const { page, errors } = await startGame(context, url);
-    await page.evaluate(() => { window.kx52Game.webAudioCapture = []; });
     await waitFrames(page, 90);
     const canvas = await canvasColours(page);
     expect(canvas.bright > 500, 'no bright green text: ' + canvas.bright);
@@ -99,12 +104,13 @@ const checks = {
     const player = await canvasColours(page, 0, 440, 640, 480);
     expect(player.yellow > 10 && Math.abs(player.yellowX - 324) < 8, 'no yellow "@" at the bottom centre: ' +
       JSON.stringify(player));
-    const sound = await page.evaluate(() => {
+    const sound = await page.evaluate(async () => {
       const game = window.kx52Game, audio = game.webAllegro.audio;
+      const blocks = await game.gather('sound', 1500);
       let sum = 0, n = 0;
-      for (const block of game.webAudioCapture) for (const s of block) { sum += s * s; n++; }
+      for (const block of blocks) for (const s of block) { sum += s * s; n++; }
       return { state: audio && audio.context.state, worklet: !!(audio && audio.node instanceof AudioWorkletNode),
-        blocks: game.webAudioCapture.length, rms: n ? Math.sqrt(sum / n) : 0 };
+        blocks: blocks.length, rms: n ? Math.sqrt(sum / n) : 0 };
     });
     expect(sound.state === 'running' && sound.worklet, 'the worklet does not play: ' + JSON.stringify(sound));
     expect(sound.blocks > 20 && sound.rms > 100, 'the music is silent: ' + JSON.stringify(sound));

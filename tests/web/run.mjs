@@ -23,13 +23,28 @@ const CHROMIUM = process.env.KX52_CHROMIUM || '/usr/bin/chromium';
 const DENSE_TEXT = Array(300).fill('#'.repeat(79)).join('\n') + '\n';
 const ONE_LINE = 'kx52 reaches the bottom\n';
 
+// Defines window.canvasPixels(canvas) on every page of CONTEXT: the RGBA
+// pixels a canvas shows, copied onto one of the page's own, as the page's
+// canvas is drawn by the game's worker.
+function readableCanvases(context) {
+  return context.addInitScript(() => {
+    window.canvasPixels = (canvas) => {
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const draw = copy.getContext('2d');
+      draw.drawImage(canvas, 0, 0);
+      return draw.getImageData(0, 0, copy.width, copy.height).data;
+    };
+  });
+}
+
 // Pixels of the canvas as [r, g, b] lookups, read back from the page.
 async function readCanvas(page) {
   // The pixels cross from the page as base64: a plain array of 1.2 million
   // numbers takes seconds.
   const data = Buffer.from(await page.evaluate(() => {
-    const canvas = document.getElementById('game');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const pixels = window.canvasPixels(document.getElementById('game'));
     let text = '';
     for (let k = 0; k < pixels.length; k += 0x8000)
       text += String.fromCharCode.apply(null, pixels.subarray(k, k + 0x8000));
@@ -123,15 +138,12 @@ async function dropFile(page, name, text) {
 
 // Gathers the mixed sound for MS milliseconds: the samples' RMS.
 async function soundLevel(page, ms) {
-  await page.evaluate(() => { window.kx52Game.webAudioCapture = []; });
-  await page.waitForTimeout(ms);
-  return page.evaluate(() => {
-    const blocks = window.kx52Game.webAudioCapture;
-    window.kx52Game.webAudioCapture = null;
+  return page.evaluate(async (t) => {
+    const blocks = await window.kx52Game.gather('sound', t);
     let sum = 0, n = 0;
     for (const block of blocks) for (const s of block) { sum += s * s; n++; }
     return { blocks: blocks.length, rms: n ? Math.sqrt(sum / n) : 0 };
-  });
+  }, ms);
 }
 
 function expect(condition, what) {
@@ -146,8 +158,7 @@ function expectNoErrors(errors) {
 // bytes of the game's page.
 async function canvasDigest(page, canvasId) {
   return page.evaluate((id) => {
-    const canvas = document.getElementById(id);
-    const rgba = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const rgba = window.canvasPixels(document.getElementById(id));
     let h = 0xcbf29ce484222325n;
     const prime = 0x100000001b3n, mask = 0xffffffffffffffffn;
     for (let k = 0; k < rgba.length; k += 4)
@@ -410,6 +421,7 @@ Object.assign(checks, {
     for (const [width, height, canvasWidth] of sizes) {
       const touch = await context.browser().newContext({
         viewport: { width, height }, hasTouch: true, isMobile: true, serviceWorkers: 'block' });
+      await readableCanvases(touch);
       const page = await touch.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
@@ -589,7 +601,7 @@ Object.assign(checks, {
       const runs = async (page) => {
         await startGame(page, () => page.keyboard.press('Enter'));
         return page.evaluate(() => [window.kx52Version,
-          new TextDecoder().decode(window.kx52Game.FS.readFile('/kx52.cpp').slice(0, 20)).split('\n')[0]]);
+          new TextDecoder().decode(window.kx52Game.files['kx52.cpp'].slice(0, 20)).split('\n')[0]]);
       };
       for (const serviceWorkers of ['allow', 'block']) {
         const visitor = await context.browser().newContext({ serviceWorkers });
@@ -645,6 +657,7 @@ for (const [name, check] of Object.entries(checks)) {
     viewport: { width: 1280, height: 720 },
     serviceWorkers: name.includes('offline') ? 'allow' : 'block',
   });
+  await readableCanvases(context);
   const started = Date.now();
   try {
     await check(context, url);

@@ -1,6 +1,6 @@
 /* The browser's digital sound driver: Allegro's own mixer, as the Unix
- * drivers use it, pulled by Web Audio. Each time the page's audio node
- * needs a block it calls web_digi_mix, which mixes MIX_FRAMES stereo
+ * drivers use it, pulled by Web Audio. Each time the page's player asks
+ * for a block the module calls web_digi_mix, which mixes MIX_FRAMES stereo
  * 16-bit frames. Before the page's first key press or click the browser
  * plays nothing, and nothing is mixed: the music waits at its start.
  */

@@ -1,5 +1,5 @@
-/* The browser's keyboard driver. The page's key events arrive through
- * web_key_event with the event's physical key code ("KeyA", "Space",
+/* The browser's keyboard driver. The keys the page hands over arrive
+ * through web_key_event with the event's physical key code ("KeyA", "Space",
  * "ArrowLeft"), which is mapped here to an Allegro scancode; they go into
  * key[] and the low-level callback at once, as the X driver's events do.
  */
