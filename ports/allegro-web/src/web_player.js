@@ -11,13 +11,16 @@ const WebAllegroPlayer = class {
   // frames, 5.8 ms at 44100 Hz): the player keeps AHEAD blocks queued or
   // asked for, and asks for what it lacks after every render, so a block
   // is mixed as soon as the module's thread is free and a sound started in
-  // a tick is mixed right after it. AHEAD starts at LEAST (4 blocks, 23
-  // ms: it covers the output's bursts of renders and a frame of the
-  // module's thread); after each underrun it grows by GROW, up to MOST
-  // (372 ms), so a machine too loaded to answer in time trades the sound's
-  // delay for its continuity; after each QUIET seconds without one it
-  // shrinks by a block, back to LEAST.
-  static QUEUE = { least: 4, grow: 2, most: 64, quiet: 5 };
+  // a tick is mixed right after it. The browser renders in bursts (512
+  // frames at a time in Chromium, about 800 in Firefox) and asks in them,
+  // so a shot's block lands behind what is left of the queue after a
+  // burst. AHEAD starts at FIRST (4 blocks, 23 ms), for the busy start of
+  // a game; after each QUIET seconds without an underrun it shrinks by a
+  // block, down to LEAST (3 blocks, 17 ms: one left after a burst, while
+  // the module's thread answers); after each underrun it grows by GROW,
+  // up to MOST (372 ms), so a machine too loaded to answer in time trades
+  // the sound's delay for its continuity.
+  static QUEUE = { first: 4, least: 3, grow: 2, most: 64, quiet: 10 };
 
   // Plays the chunks that come through PORT, blocks of FRAMES stereo
   // frames at RATE Hz.
@@ -25,7 +28,7 @@ const WebAllegroPlayer = class {
     this.port = port;
     this.frames = frames;
     this.quietFrames = WebAllegroPlayer.QUEUE.quiet * rate;
-    this.ahead = WebAllegroPlayer.QUEUE.least;
+    this.ahead = WebAllegroPlayer.QUEUE.first;
     this.chunks = [];      // Int16Array chunks of stereo frames, the one playing first
     this.played = 0;       // frames of chunks[0] already played
     this.queued = 0;       // frames not yet played
