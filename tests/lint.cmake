@@ -21,5 +21,5 @@ kx52_add_test(shell_scripts LABELS lint TIMEOUT 120 NEEDS shellcheck
 
 # Every test has a readable name, the same on every run, a kind and a
 # timeout.
-kx52_add_test(test_registration LABELS lint TIMEOUT 60
+kx52_add_test(test_registration LABELS lint TIMEOUT 60 NEEDS jq
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/test_registration.sh ${CMAKE_BINARY_DIR})

@@ -25,8 +25,11 @@ stage() {
 count_stage() {
   local name=$1 junit=$STAGE_LOGS/$1.xml total=0 failed=0 stage_passed stage_failed
   if [ -s "$junit" ]; then
-    total=$(xmllint --xpath 'count(//testcase)' "$junit")
-    failed=$(xmllint --xpath "count(//testcase[@status!='run'])" "$junit")
+    if ! total=$(xmllint --xpath 'count(//testcase)' "$junit") ||
+      ! failed=$(xmllint --xpath "count(//testcase[@status!='run'])" "$junit"); then
+      echo "stage $name: its JUnit report could not be read with xmllint (Debian package libxml2-utils)" >&2
+      total=1 failed=1
+    fi
   else
     while read -r stage_passed stage_failed; do
       total=$((total + stage_passed + stage_failed))
