@@ -191,21 +191,35 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     const game = await driver.open(url, recordRendered);
     const bare = await driver.open(url + 'measure/bare_sound.html');
     await until(bare, () => window.ready);
-    await playText(game, BLANK_TEXT, true);
-    await sleep(12000);   // the queue settles after the start of a game
+    // A game, its queue settled after its start: each press finds the
+    // queue at its floor unless an underrun made it longer.
+    const settle = async (first) => {
+      await playText(game, BLANK_TEXT, first);
+      await sleep(12000);
+      return gameSound(game);
+    };
+    let since = await settle(true);
     result.load.presses = [loadAverage()];
-    result.soundBefore = await gameSound(game);
+    result.queue = [];
+    result.underruns = 0;
     let gamePresses = 0;
     for (let k = 0; k < 2 * presses; k++) {
-      // A new game before the blank text has passed.
-      if (k % 2 === 0 && gamePresses > 0 && gamePresses % 80 === 0) await playText(game, BLANK_TEXT, false);
-      await sleep(400 + Math.random() * 300);
       const which = k % 2 === 0 ? 'game' : 'bare';
-      if (which === 'game') gamePresses++;
+      if (which === 'game') {
+        // A new game before the blank text has passed.
+        if (gamePresses > 0 && gamePresses % 80 === 0) {
+          result.underruns += (await gameSound(game)).underruns - since.underruns;
+          since = await settle(false);
+        }
+        gamePresses++;
+        result.queue.push((await gameSound(game)).ahead);
+      }
+      await sleep(400 + Math.random() * 300);
       result.presses.push({ page: which, at: await tap(which === 'game' ? game : bare, 'Space') });
     }
     await sleep(1000);
     result.soundAfter = await gameSound(game);
+    result.underruns += result.soundAfter.underruns - since.underruns;
     result.load.presses.push(loadAverage());
     const offset = wallOffset();
     for (const [name, page] of [['game', game], ['bare', bare]])
@@ -289,8 +303,9 @@ function report(onsetTimes, runs) {
     console.log(`                  bare ${figure(rendered.bare)}`);
     console.log(`  game context: base ${ms(r.soundAfter.base)}, output ${ms(r.soundAfter.output)}; ` +
       `bare: base ${ms(r.bareLatency.base)}, output ${ms(r.bareLatency.output)}`);
-    console.log(`  game queue: ${r.soundBefore.ahead} blocks at the first press, ${r.soundAfter.ahead} after the last; ` +
-      `${r.soundAfter.underruns - r.soundBefore.underruns} underruns over the presses`);
+    const share = (n) => r.queue.filter((q) => q === n).length;
+    const levels = [...new Set(r.queue)].sort((a, b) => a - b).map((n) => `${n} blocks at ${share(n)}`);
+    console.log(`  game queue at the presses: ${levels.join(', ')}; ${r.underruns} underruns over the presses`);
     if (r.hold)
       console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.blocks} blocks mixed), ` +
         `load ${r.load.hold.join(' to ')}, queue ${r.hold.aheadBefore} to ${r.hold.aheadAfter} blocks`);
