@@ -25,8 +25,8 @@
 
 #include "action/key_latch.h"
 #include "allegro-x11/x11_port.h"
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most

@@ -9,12 +9,12 @@
 #include "shell/command_line.h"
 #include "shell/data_files.h"
 #include "shell/loop.h"
-#include "shell/platform.h"
 #include "shell/shutdown.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
 // stderr, status 1. Where Allegro gives no reason of its own, the platform

@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <cstdlib>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 void open_standard_files(void)
 {

@@ -7,7 +7,7 @@
 
 #include "action/key_latch.h"
 #include "shell/loop.h"
-#include "shell/platform.h"
+#include "state/platform.h"
 #include "test_support.h"
 
 namespace {
