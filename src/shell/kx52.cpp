@@ -80,6 +80,7 @@ int main(int argc, char *argv[])
    int status = 0;
    if (!read_command_line(argc, argv, &status))
       return status;
+   set_window_icon();
    hold_quit_signals();
    // The signals are caught, and the thread that held them ends, whether or
    // not the library started.
