@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
@@ -14,6 +13,7 @@
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/keys.h"
 #include "state/platform.h"
 
 // Ends start-up when the library or the window cannot be had: one line on

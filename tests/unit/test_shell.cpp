@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "action/key_latch.h"
+#include "state/keys.h"
 #include "shell/loop.h"
 #include "state/platform.h"
 #include "test_support.h"
