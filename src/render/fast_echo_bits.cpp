@@ -1,8 +1,8 @@
 // Echo rows read from their glyph bits instead of their pixels. A row that
 // the text drawing wrote holds one colour where its glyph bits are set and
-// the mask colour everywhere else (echo_rows.cpp writes both, from the same
-// bits), so a source pixel is not the mask colour exactly where its bit is
-// set, and then it is the row's ink. Laying the ink over the page columns
+// the mask colour everywhere else (fast_echo_rows.cpp writes both, from the
+// same bits), so a source pixel is not the mask colour exactly where its bit
+// is set, and then it is the row's ink. Laying the ink over the page columns
 // of the set bits is therefore what masked_stretch_blit does with the
 // pixels, and it reads 80 bytes instead of up to 2,560.
 #include <cstring>

@@ -9,7 +9,7 @@
 // - a page row that shows the same four echo rows as the row above gets
 //   the same buffer, which is reused as it stands;
 // - echo columns from a row's span on hold the mask colour and are skipped.
-// An echo row kept as bits is read from them (echo_bits.cpp) rather than
+// An echo row kept as bits is read from them (fast_echo_bits.cpp) rather than
 // from its pixels, which hold the same picture.
 #include <algorithm>
 #include <cstring>
