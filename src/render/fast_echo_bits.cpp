@@ -22,15 +22,11 @@ inline void lay_ink(uint32_t *at, const uint32_t *lanes, uint32_t ink)
    memcpy(at, old, sizeof old);
 }
 
-// The bit of source column i, leftmost column in bit 7 of each byte.
-inline unsigned bit_of(const unsigned char *bits, int i)
-{
-   return bits[i >> 3] >> (7 - (i & 7)) & 1u;
-}
+}   // namespace
 
 // Each chunk's four source bits from its first source column pick the
 // page columns to set from the chunk's pattern.
-void stretch_chunks(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
+void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
 {
    for (int c = 0; c < end / CHUNK; c++) {
       int b = m.chunk_byte[c];
@@ -38,30 +34,4 @@ void stretch_chunks(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int 
       unsigned v = pair >> m.chunk_shift[c] & 15u;
       lay_ink(out + c * CHUNK, m.pattern_lanes[m.chunk_pattern[c]][v], row.ink);
    }
-}
-
-// Any map: each page column from the source column its map gives.
-void stretch_mapped_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
-{
-   for (int x = 0; x < end; x += CHUNK) {
-      uint32_t lanes[CHUNK];
-      unsigned any = 0;
-      for (int k = 0; k < CHUNK; k++) {
-         unsigned b = bit_of(row.bits, m.sx + m.column[x + k]);
-         any |= b;
-         lanes[k] = 0u - b;
-      }
-      if (any)
-         lay_ink(out + x, lanes, row.ink);
-   }
-}
-
-}   // namespace
-
-void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end)
-{
-   if (m.chunked)
-      stretch_chunks(out, row, m, end);
-   else
-      stretch_mapped_bits(out, row, m, end);
 }
