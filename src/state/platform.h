@@ -1,8 +1,8 @@
 // What the game asks of its operating system beyond the library's own
-// interface. Every procedure here is given by exactly one folder of ports/,
-// the one the build is for: ports/allegro-x11 on Unix and X11,
-// ports/allegro-windows on Windows, ports/allegro-web in the browser. The
-// header sits on the lowest floor so that every layer may ask.
+// interface, the whole of it. Each folder of ports/ gives every procedure
+// here for its system, and a build takes one of them: ports/allegro-x11 on
+// Unix and X11, ports/allegro-windows on Windows, ports/allegro-web in the
+// browser. The header sits on the lowest floor so that every layer may ask.
 #ifndef KX52_PLATFORM_H
 #define KX52_PLATFORM_H
 
