@@ -439,9 +439,8 @@ function cannotRun() {
   return null;
 }
 
-if (cannotRun()) {
-  document.getElementById('go').textContent = cannotRun();
-} else {
+// Fetches the game's files, starts its worker and makes the first game.
+function startPage() {
   dataFiles = fetchDataFiles();
   gameCode = compileGame();
   // The game's thread, with the canvas it draws on.
@@ -454,3 +453,8 @@ if (cannotRun()) {
   reloadIfOld()
     .then(async (old) => { if (!old && !await takeShared()) loadGame(null, false); });
 }
+
+if (cannotRun()) document.getElementById('go').textContent = cannotRun();
+// After the first paint: the start screen shows before the game's bytes
+// take the link.
+else requestAnimationFrame(() => setTimeout(startPage, 0));

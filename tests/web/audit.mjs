@@ -62,7 +62,7 @@ async function lighthouseRuns(url, port, config, name) {
       tbt: lhr.audits['total-blocking-time'].numericValue, cls: lhr.audits['cumulative-layout-shift'].numericValue,
       bytes: lhr.audits['total-byte-weight'].numericValue });
     console.log(`lighthouse ${name} run ${k + 1}: ${CATEGORIES.map((c) => `${c} ${scores[c]}`).join(', ')}` +
-      (failed.length ? `; below 1: ${failed.join(', ')}` : ''));
+      (failed.length ? `; below 1: ${failed.join(', ')}` : '') + `; LCP ${runs[k].lcp.toFixed(0)} ms`);
   }
   const pick = (f) => median(runs.map(f));
   console.log(`lighthouse ${name}, median of ${RUNS}: ` +

@@ -904,6 +904,10 @@ Object.assign(checks, {
   // the file picker, whose file plays.
   async 'Tab reaches every control and Enter or Space opens the file picker'(context, url) {
     const { page, errors } = await openStart(context, url);
+    // Listened for from the start: Playwright takes the file pickers over
+    // only some time after the first listener.
+    const choosers = [];
+    page.on('filechooser', (c) => choosers.push(c));
     const reached = [];
     for (let k = 0; k < 8; k++) {
       await page.keyboard.press('Tab');
@@ -925,11 +929,12 @@ Object.assign(checks, {
     // Enter on the start screen's file button, Space on the end screen's.
     for (const [screen, key, name] of [['start', 'Enter', 'first.txt'], ['ended', 'Space', 'second.txt']]) {
       await page.focus(`#${screen} button.pick`);
-      const chooser = page.waitForEvent('filechooser', { timeout: 30000 })
-        .catch(() => { throw new Error(`${key} on the ${screen} screen opened no file picker`); });
+      const before = choosers.length;
       await page.keyboard.press(key);
       const games = await page.evaluate(() => window.kx52Games);
-      await (await chooser).setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(ONE_LINE) });
+      for (let tries = 0; tries < 300 && choosers.length === before; tries++) await page.waitForTimeout(100);
+      expect(choosers.length > before, `${key} on the ${screen} screen opened no file picker`);
+      await choosers[before].setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(ONE_LINE) });
       await waitNextGame(page, games);
       expect(await page.textContent('#level') === 'Level: ' + name, `${key}: the level is not ${name}`);
       await page.keyboard.press('Escape');
