@@ -943,6 +943,26 @@ Object.assign(checks, {
     expectNoErrors(errors);
   },
 
+  // While the files come, the start screen says so and its progress bar
+  // stands between empty and full; once the game is ready the bar goes.
+  async 'the start screen shows the files arriving'(context, url) {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await page.route('**/sounds.dat', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => { const p = document.getElementById('progress'); return p.value > 0.2; });
+    const [value, word] = await page.evaluate(() =>
+      [document.getElementById('progress').value, document.getElementById('go').textContent]);
+    expect(value < 1 && word === 'Loading...', `while sounds.dat waits: progress ${value}, "${word}"`);
+    release();
+    await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+    expect(!(await page.isVisible('#progress')), 'the progress bar stays once the game is ready');
+  },
+
   // Drops and files: a folder dropped (as Chromium and Firefox give one:
   // an entry that is a directory, or a file that cannot be read) is
   // refused in one line and the game plays on; a binary file, and one
