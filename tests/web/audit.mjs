@@ -14,13 +14,13 @@
 //   from the navigation to the game's first frame drawn, the bytes on the
 //   wire (bodies as sent, and headers) until then and once the service
 //   worker has stored the site, and the layout shift.
-import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as chromeLauncher from 'chrome-launcher';
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import { chromium } from 'playwright-core';
+import { serveSite } from './serve.mjs';
 
 const [siteDir, runsArg] = process.argv.slice(2);
 const RUNS = Number(runsArg || 3);
@@ -31,20 +31,6 @@ const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
 const FAST_3G = { offline: false, latency: 562.5, downloadThroughput: 180000, uploadThroughput: 84375 };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// Starts tools/lib/web_serve.py on the site: the server and its address.
-async function startServer() {
-  const server = spawn('python3', ['-u', path.join(ROOT, 'tools/lib/web_serve.py'), siteDir, '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((resolve, reject) => {
-    server.stdout.on('data', (d) => {
-      const found = /at (http:\S+)/.exec(String(d));
-      if (found) resolve(found[1]);
-    });
-    server.on('exit', () => reject(new Error('web_serve.py ended')));
-  });
-  return { server, url };
-}
 
 // RUNS Lighthouse runs of URL with CONFIG on the Chromium at PORT: the
 // median of each category's score, and of a few audits' figures.
@@ -107,7 +93,7 @@ async function slowPhoneVisit(browser, url) {
   return { firstFrame, untilFrame, stored: bytes, shifted };
 }
 
-const { server, url } = await startServer();
+const { server, url } = await serveSite(ROOT, siteDir, 'inherit');
 try {
   const chrome = await chromeLauncher.launch({ chromePath: CHROMIUM,
     chromeFlags: ['--headless=new', '--no-sandbox', '--disable-gpu'] });

@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { serve } from './serve.mjs';
+import { serve, serveSite } from './serve.mjs';
 
 const [siteDir, replayDir, desktopReplay, filesDir] = process.argv.slice(2);
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -687,20 +687,6 @@ async function axeViolations(page) {
   return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(' ')})`);
 }
 
-// Starts tools/lib/web_serve.py on SITE: the server and its address.
-async function startWebServe(site) {
-  const server = spawn('python3', ['-u', path.join(ROOT, 'tools/lib/web_serve.py'), site, '0'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const url = await new Promise((resolve, reject) => {
-    server.stdout.on('data', (d) => {
-      const found = /at (http:\S+)/.exec(String(d));
-      if (found) resolve(found[1]);
-    });
-    server.on('exit', () => reject(new Error('web_serve.py ended')));
-  });
-  return { server, url };
-}
-
 // A request to URL with HEADERS and METHOD: its status, headers and body.
 function request(url, headers = {}, method = 'GET') {
   return new Promise((resolve, reject) => {
@@ -722,7 +708,7 @@ Object.assign(checks, {
   // cached as immutable, the top files revalidated; the page plays
   // through it; a share no service worker took goes on to the page.
   async 'the server sends the compressed copies with cache headers'(context) {
-    const { server, url } = await startWebServe(siteDir);
+    const { server, url } = await serveSite(ROOT, siteDir);
     try {
       const build = JSON.parse(fs.readFileSync(path.join(siteDir, 'version.json'))).build;
       const cases = [
