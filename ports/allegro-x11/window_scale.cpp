@@ -22,8 +22,8 @@
 #undef min
 #undef max
 
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 // Room a window needs beyond its picture, for the title bar and the frame
 // the window manager adds (and for panels, where the screen's work area is

@@ -6,32 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "action/key_latch.h"
-#include "shell/platform.h"
+#include "state/keys.h"
+#include "state/platform.h"
 #include "test_support.h"
 
 #include "allegro-x11/x11_port.h"
 #include <xalleg.h>
-
-// Stands in for Xlib's lookup of a key's code, which asks the server: each
-// of the game's keys and the A key have a code of their own.
-extern "C" KeyCode XKeysymToKeycode(Display *, KeySym sym)
-{
-   switch (sym) {
-   case XK_Escape:
-      return 9;
-   case XK_space:
-      return 65;
-   case XK_Left:
-      return 113;
-   case XK_Right:
-      return 114;
-   case XK_a:
-      return 38;
-   default:
-      return 0;
-   }
-}
 
 namespace {
 
@@ -114,6 +94,15 @@ TEST(X11Port, TheOpenWindowReadsInputThroughTheBoundAndKeepsTheGameKeys)
    std::memset(&display, 0, sizeof display);
    for (auto &reader : display.event_vec)
       reader = count_read;
+   // Allegro's keyboard driver maps X's key codes to its scancodes: each of
+   // the game's keys and the A key have a code of their own.
+   const struct {
+      int scancode;
+      unsigned code;
+   } keys[] = {{KEY_ESC, 9}, {KEY_SPACE, 65}, {KEY_LEFT, 113}, {KEY_RIGHT, 114}};
+   for (const auto &k : keys)
+      _xwin.keycode_to_scancode[k.code] = k.scancode;
+   _xwin.keycode_to_scancode[38] = KEY_A;
    _xwin.display = (Display *)&display;
    limit_input();
    _xwin.display = nullptr;
@@ -134,10 +123,6 @@ TEST(X11Port, TheOpenWindowReadsInputThroughTheBoundAndKeepsTheGameKeys)
    drop(MotionNotify, 9);
    drop(KeyPress, 38);
    EXPECT_EQ(game.keys_latched, 0u) << "a motion (whose detail is Esc's code), and the A key";
-   struct {
-      int scancode;
-      unsigned code;
-   } keys[] = {{KEY_ESC, 9}, {KEY_SPACE, 65}, {KEY_LEFT, 113}, {KEY_RIGHT, 114}};
    for (const auto &k : keys) {
       SCOPED_TRACE(k.scancode);
       drop(KeyPress, k.code);
@@ -146,6 +131,7 @@ TEST(X11Port, TheOpenWindowReadsInputThroughTheBoundAndKeepsTheGameKeys)
       EXPECT_FALSE(key_held_or_tapped(k.scancode)) << "and let go";
    }
    EXPECT_EQ(events_read, 0) << "nothing past the bound is queued";
+   std::memset(_xwin.keycode_to_scancode, 0, sizeof _xwin.keycode_to_scancode);
 }
 
 }   // namespace
