@@ -55,8 +55,11 @@ echo "web sound latency: $presses presses a page, $hold s of held fire, $load bu
 runs=()
 for browser in $browsers; do
   echo "web sound latency: $browser"
-  node tests/web/sound_latency.mjs run "$browser" "$root/build-web/site" "$work/$browser.json" "$presses" "$hold"
-  runs+=("$work/$browser.json")
+  if node tests/web/sound_latency.mjs run "$browser" "$root/build-web/site" "$work/$browser.json" "$presses" "$hold"; then
+    runs+=("$work/$browser.json")
+  else
+    echo "web sound latency: $browser failed; its figures are left out" >&2
+  fi
 done
 kill "${loops[@]}" 2>/dev/null
 loops=()
@@ -64,4 +67,5 @@ sleep 1
 node tests/web/sound_latency.mjs onsets "$work/sink.raw" >"$work/onsets"
 sound_server_frame_times "$work/sink.raw" <"$work/onsets" >"$work/times"
 paste -d' ' "$work/onsets" "$work/times" >"$work/onset_times"
+((${#runs[@]})) || exit 1
 node tests/web/sound_latency.mjs report "$work/onset_times" "${runs[@]}"
