@@ -100,9 +100,14 @@ async function openGame(context, url, routes = {}) {
 
 // Waits until FN(ARG) holds in PAGE, asking every 25 ms for up to MS:
 // unlike waitForFunction it has the page evaluate no string, which a strict
-// Content-Security-Policy would refuse.
+// Content-Security-Policy would refuse. A page that navigates meanwhile is
+// asked again once the new one is there, as waitForFunction does.
 async function poll(page, fn, arg, ms = 30000) {
-  for (const end = Date.now() + ms; !(await page.evaluate(fn, arg));) {
+  const holds = () => page.evaluate(fn, arg).catch((e) => {
+    if (/context was destroyed|navigat/i.test(e.message)) return false;
+    throw e;
+  });
+  for (const end = Date.now() + ms; !(await holds());) {
     if (Date.now() > end) throw new Error('timed out waiting for ' + fn.toString().slice(0, 80));
     await new Promise((done) => setTimeout(done, 25));
   }
