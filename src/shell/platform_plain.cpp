@@ -19,6 +19,14 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
 }
+void quiet_sound_library(void)
+{
+}
+// The sound device is met by the library alone here.
+bool sound_device_answers(void)
+{
+   return true;
+}
 // Ends the process now with STATUS, skipping what shutdown is left.
 void end_at_once(int status)
 {
@@ -36,6 +44,13 @@ void catch_display_loss(void)
 {
 }
 void fix_display_colours(void)
+{
+}
+void size_window(int scale)
+{
+   (void)scale;
+}
+void focus_window(void)
 {
 }
 // On Windows the windowed DirectDraw driver stretches each pixel itself
