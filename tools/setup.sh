@@ -17,7 +17,7 @@ if [ "${1:-}" = test ]; then
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
              libpng-dev libxtst-dev shellcheck libebur128-dev
-             xfwm4 openbox x11-xserver-utils)
+             xfwm4 openbox x11-xserver-utils strace python3)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and

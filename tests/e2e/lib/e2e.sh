@@ -301,9 +301,11 @@ e2e_count() {
     awk "{ x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 } $6 { n++ } END { print n + 0 }"
 }
 
-# Prints what the game wrote on stdout and stderr, less the sound library's own complaints of a machine with no sound card ("ALSA lib ..." lines).
+# Prints what the game wrote on stdout and stderr, less its one line of a
+# machine with no sound card ("kx52: ...: playing without sound") and the
+# sound library's own complaints, should they be asked for ("ALSA lib ...").
 e2e_game_messages() {
-  cat "$E2E_GAME_OUT" "$E2E_GAME_ERR" 2>/dev/null | grep -v '^ALSA lib ' || true
+  cat "$E2E_GAME_OUT" "$E2E_GAME_ERR" 2>/dev/null | grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' || true
 }
 
 # Holds Esc until the game ends (up to TIMEOUT s, default 10) and echoes its exit status, or "timeout".
