@@ -1,6 +1,6 @@
 # End-to-end runs of the real game binary, each under its own Xvfb, driven
 # by xdotool and checked on screenshots (tests/e2e/NAME.sh, tests/e2e/lib/e2e.sh).
-foreach(e2e_test exit_status window play command_line)
+foreach(e2e_test exit_status window play command_line play_script)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 120)
 endforeach()
 # The window at scales 1, 2 and 3 and at the scale that fits three screens.
