@@ -3,8 +3,10 @@
 foreach(e2e_test exit_status window play command_line play_script)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 120)
 endforeach()
-# The window at scales 1, 2 and 3 and at the scale that fits three screens.
+# The window at scales 1, 2 and 3 and at the scale that fits four screens;
+# the window on its monitor under xfwm4 and openbox, and the focus.
 kx52_add_e2e_test(e2e_window_scale window_scale.sh 300)
+kx52_add_e2e_test(e2e_desktop_window desktop_window.sh 300)
 # The Debian package built twice the same, linted, and the source package;
 # it leaves the package in e2e-deb/ for e2e_install, which installs and runs
 # it (and the `cmake --install` copy) from an empty folder.

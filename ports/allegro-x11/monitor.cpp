@@ -99,32 +99,54 @@ static bool read_longs(Display *display, Window window, const char *name, long *
    return whole;
 }
 
+// The monitors RandR 1.5 lists; *PRIMARY is the index of the primary one.
+static int randr_monitors(Display *display, Window root, AREA *monitors, int *primary)
+{
+   int event, error, major = 0, minor = 0, count = 0;
+   if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor)
+       || major < 1 || (major == 1 && minor < 5))
+      return 0;
+   XRRMonitorInfo *info = XRRGetMonitors(display, root, True, &count);
+   count = info ? std::min(count, MAX_MONITORS) : 0;
+   for (int k = 0; k < count; k++) {
+      monitors[k] = {info[k].x, info[k].y, info[k].width, info[k].height};
+      if (info[k].primary)
+         *primary = k;
+   }
+   if (info)
+      XRRFreeMonitors(info);
+   return count;
+}
+
+// The screens Xinerama lists.
+static int xinerama_screens(Display *display, AREA *monitors)
+{
+   int event, error, count = 0;
+   if (!XineramaQueryExtension(display, &event, &error) || !XineramaIsActive(display))
+      return 0;
+   XineramaScreenInfo *info = XineramaQueryScreens(display, &count);
+   count = info ? std::min(count, MAX_MONITORS) : 0;
+   for (int k = 0; k < count; k++)
+      monitors[k] = {info[k].x_org, info[k].y_org, info[k].width, info[k].height};
+   if (info)
+      XFree(info);
+   return count;
+}
+
 // The monitors of the screen: RandR 1.5's, else Xinerama's, else the screen
-// itself; *PRIMARY is the index of the primary one.
+// itself; *PRIMARY is the index of the primary one. A server that joins
+// screens with Xinerama tells RandR of its first screen only: Xinerama's
+// list is taken when it is the longer.
 static int list_monitors(Display *display, int screen, AREA *monitors, int *primary)
 {
-   Window root = RootWindow(display, screen);
-   int event, error, major = 0, minor = 0, count = 0;
+   AREA joined[MAX_MONITORS];
    *primary = 0;
-   if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor)
-       && (major > 1 || (major == 1 && minor >= 5))) {
-      XRRMonitorInfo *info = XRRGetMonitors(display, root, True, &count);
-      count = info ? std::min(count, MAX_MONITORS) : 0;
-      for (int k = 0; k < count; k++) {
-         monitors[k] = {info[k].x, info[k].y, info[k].width, info[k].height};
-         if (info[k].primary)
-            *primary = k;
-      }
-      if (info)
-         XRRFreeMonitors(info);
-   }
-   if (count == 0 && XineramaQueryExtension(display, &event, &error) && XineramaIsActive(display)) {
-      XineramaScreenInfo *info = XineramaQueryScreens(display, &count);
-      count = info ? std::min(count, MAX_MONITORS) : 0;
-      for (int k = 0; k < count; k++)
-         monitors[k] = {info[k].x_org, info[k].y_org, info[k].width, info[k].height};
-      if (info)
-         XFree(info);
+   int count = randr_monitors(display, RootWindow(display, screen), monitors, primary);
+   int screens = xinerama_screens(display, joined);
+   if (screens > count) {
+      std::copy(joined, joined + screens, monitors);
+      count = screens;
+      *primary = 0;
    }
    if (count == 0) {
       monitors[0] = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};

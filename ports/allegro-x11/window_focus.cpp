@@ -3,7 +3,6 @@
 // it, and a pointer left elsewhere (at the centre of a large screen, beside
 // a window at 0,0) keeps Esc and Space from the game. A manager gives the
 // focus by its own rules, and the game leaves it to them.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <allegro.h>
 #include <xalleg.h>
@@ -21,8 +20,8 @@ static Window manager_check(Display *display, Window window)
    unsigned char *data = nullptr;
    Window named = None;
    if (check != None
-       && XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                             &left, &data)
+       && XGetWindowProperty(display, window, check, 0, 1, False, AnyPropertyType, &type, &format,
+                             &count, &left, &data)
              == Success
        && data && format == 32 && count == 1)
       named = (Window) * (const long *)data;

@@ -130,7 +130,8 @@ e2e_require() {
 }
 
 # Starts a private Xvfb on a display it picks itself (-displayfd), waits until it answers, exports DISPLAY.
-# Its colour depth is E2E_XVFB_DEPTH, 24 unless set; its size E2E_XVFB_SIZE, 1024x768 unless set.
+# Its colour depth is E2E_XVFB_DEPTH, 24 unless set; its size E2E_XVFB_SIZE, 1024x768 unless set;
+# E2E_XVFB_MORE, when set, adds options (further screens, +xinerama).
 e2e_start_xvfb() {
   local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
   e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
@@ -138,7 +139,8 @@ e2e_start_xvfb() {
   mkfifo "$fifo" || e2e_die "mkfifo"
   # -noreset: by default the server resets when its last client leaves (the
   # readiness probe below), and a game connecting meanwhile is turned away.
-  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_XVFB_SIZE:-1024x768}x${E2E_XVFB_DEPTH:-24}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  # shellcheck disable=SC2086  # E2E_XVFB_MORE is a list of options
+  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_XVFB_SIZE:-1024x768}x${E2E_XVFB_DEPTH:-24}" ${E2E_XVFB_MORE:-} -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   E2E_XVFB_PID=$!
   # Xvfb writes its display number once it is ready to take clients.
   read -r -t 20 n <"$fifo" || true
