@@ -5,6 +5,9 @@ foreach(sound_test music effects datafile)
   kx52_add_e2e_test(e2e_sound_${sound_test} sound_${sound_test}.sh 240)
 endforeach()
 kx52_add_e2e_test(e2e_music_hostile music_hostile.sh 240)
+# A sound device that does not answer (a stopped PipeWire, an unread FIFO)
+# or is not there, and a running PipeWire (tools/lib/sound_server.sh).
+kx52_add_e2e_test(e2e_sound_device sound_device.sh 300)
 # The balance of the sound under real play is measured, not tested, by
 # tools/sound_balance.sh and tools/sound_ends_under_fire.sh: a loaded machine
 # moves its figures. sound_balance_of_committed_assets checks the same

@@ -17,7 +17,9 @@ if [ "${1:-}" = test ]; then
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
              libpng-dev libxtst-dev shellcheck libebur128-dev
-             xfwm4 openbox x11-xserver-utils strace python3)
+             xfwm4 openbox x11-xserver-utils strace python3
+             pipewire pipewire-alsa pipewire-pulse wireplumber pulseaudio-utils dbus
+             libpipewire-0.3-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and

@@ -24,7 +24,8 @@ void reserve_sound_voices(void)
 
 // Installs the sound with the game's voices and their volume. A driver
 // that cannot give that many voices is tried again with its own number;
-// false when no device could be had, and the game plays on silent.
+// false when no device could be had (Allegro's autodetection then settles
+// on its silent driver), and the game plays on silent.
 bool install_game_sound(const char *config_path)
 {
    reserve_sound_voices();
@@ -34,7 +35,7 @@ bool install_game_sound(const char *config_path)
          return false;
    }
    set_volume_per_voice(VOICE_VOLUME_SCALE);
-   return true;
+   return digi_driver && digi_driver->id != DIGI_NONE;
 }
 
 // Ranks the samples for a voice: the win and the loss first, the shot at
