@@ -40,9 +40,6 @@ const char *start_failure_reason(void)
 void name_window_class(void)
 {
 }
-void catch_display_loss(void)
-{
-}
 void fix_display_colours(void)
 {
 }
@@ -73,9 +70,13 @@ void read_input(void)
 void watch_background_thread(void)
 {
 }
-// Windows' shutdown watch is its port's (ports/allegro-windows): Wine's
-// mixer can block the removal of the sound.
+// Windows' shutdown and display watches are its port's
+// (ports/allegro-windows): Wine's mixer can block the removal of the
+// sound, and a display lost under Wine leaves the process spinning.
 #ifndef _WIN32
+void catch_display_loss(void)
+{
+}
 void start_shutdown_watch(void)
 {
 }
