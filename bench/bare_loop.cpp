@@ -9,8 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 static std::atomic<int> bare_ticks(0);
 

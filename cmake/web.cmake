@@ -8,6 +8,7 @@ if(NOT EXISTS ${KX52_WEB_ALLEGRO}/include/allegro.h OR NOT EXISTS ${KX52_WEB_PRE
   message(FATAL_ERROR "Allegro for the browser was not found: build it with tools/web.sh")
 endif()
 set(ALLEGRO_FOUND TRUE)
+set(KX52_PORT allegro-web)
 # The port's configured platform headers come before Allegro's own.
 set(ALLEGRO_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/ports/allegro-web/include ${KX52_WEB_ALLEGRO}/include)
 set(ALLEGRO_LINK_LIBRARIES ${KX52_WEB_PREFIX}/lib/liballeg.a)

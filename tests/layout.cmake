@@ -1,16 +1,25 @@
-# The house's shape, checked on every run. This file registers the tests
-# when included, and is the layering check when run with -P.
+# The house's shape, checked on every run: the layering check, run with -P
+# (registered in tests/lint.cmake).
 #
 # Layering: a folder of src/ may include its own headers and those of the
 # folders below it, never one above. From the bottom: state (the one record
-# of game state), sound (the effects the rules start), playfield, action,
-# render, and shell (main, the loop, the tick) on top.
+# of game state, and platform.h, what the game asks of its system), sound
+# (the effects the rules start), playfield, action, render, and shell (main,
+# the loop, the tick) on top.
 #
-# Platform work stays out of src/: no source there includes Xlib or one of
-# Allegro's internal headers (its X11 port's xalleg.h, allegro/internal/,
-# the platforms' aint*.h); that is the ports' part (ports/allegro-x11).
+# Platform work stays out of src/: no source there includes an operating
+# system's own header (POSIX's unistd.h, poll.h, fcntl.h, sys/..., Windows'
+# windows.h...), Xlib or one of Allegro's internal headers (its X11 port's
+# xalleg.h, allegro/internal/, the platforms' aint*.h), and none asks which
+# system it is built for (_WIN32, __EMSCRIPTEN__, __unix__, ALLEGRO_WINDOWS
+# and their kin). That is the ports' part: each folder of ports/ gives the
+# procedures of src/state/platform.h for its system.
 set(KX52_LAYERS state sound playfield action render shell)
-set(KX52_PLATFORM_INCLUDES "^#include <(X11/|xalleg\\.h|allegro/internal/|allegro/platform/aint)")
+set(KX52_PLATFORM_INCLUDES "^#include <(X11/|xalleg\\.h|allegro/internal/|allegro/platform/aint\
+|sys/|arpa/|netinet/|emscripten|(unistd|poll|fcntl|dirent|dlfcn|pthread|termios|windows|winalleg|io|direct)\\.h>)")
+set(KX52_PLATFORM_CONDITIONALS "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|WIN32|EMSCRIPTEN\
+|__unix|__linux|__APPLE__|__MACH__|__MINGW|_MSC_VER|__CYGWIN__|__FreeBSD__|__ANDROID__\
+|ALLEGRO_(WINDOWS|UNIX|LINUX|MACOSX|DARWIN|WITH_XWINDOWS|XWINDOWS|DOS|BEOS|HAIKU|QNX|PSP|MSVC|MINGW32|USE_CONSTRUCTOR))")
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(GLOB sources ${SOURCE_DIR}/src/*/*.h ${SOURCE_DIR}/src/*/*.cpp)
@@ -24,7 +33,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
       continue()
     endif()
     file(STRINGS ${source} platform_includes REGEX "${KX52_PLATFORM_INCLUDES}")
-    foreach(line ${platform_includes})
+    file(STRINGS ${source} platform_conditionals REGEX "${KX52_PLATFORM_CONDITIONALS}")
+    foreach(line ${platform_includes} ${platform_conditionals})
       string(APPEND wrong "\n  ${source}: ${line} is platform work, for ports/")
     endforeach()
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
@@ -37,44 +47,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endforeach()
   endforeach()
   if(wrong)
-    message(FATAL_ERROR "includes against the layering:${wrong}")
+    message(FATAL_ERROR "sources against the layering:${wrong}")
   endif()
   return()
 endif()
-
-add_test(NAME source_layering
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
-set_tests_properties(source_layering PROPERTIES LABELS unit)
-
-# The sources keep the style of .clang-format; a machine without
-# clang-format skips the test, which tools/test.sh counts as a failure.
-find_program(KX52_CLANG_FORMAT clang-format)
-file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-windows/*.cpp)
-if(KX52_CLANG_FORMAT)
-  add_test(NAME source_format COMMAND ${KX52_CLANG_FORMAT} --dry-run --Werror ${KX52_FORMATTED})
-else()
-  add_test(NAME source_format COMMAND sh -c "echo 'SKIP: clang-format is not installed'; exit 77")
-  set_tests_properties(source_format PROPERTIES SKIP_RETURN_CODE 77)
-endif()
-set_tests_properties(source_format PROPERTIES LABELS unit)
-
-# The shell scripts pass shellcheck at its warning level, so no new warning
-# lands; a machine without shellcheck skips the test, which tools/test.sh
-# counts as a failure.
-find_program(KX52_SHELLCHECK shellcheck)
-file(GLOB_RECURSE KX52_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.sh ${CMAKE_SOURCE_DIR}/tests/*.sh)
-list(APPEND KX52_SCRIPTS ${CMAKE_SOURCE_DIR}/.ci/run)
-if(KX52_SHELLCHECK)
-  add_test(NAME shell_scripts COMMAND ${KX52_SHELLCHECK} --severity=warning ${KX52_SCRIPTS})
-else()
-  add_test(NAME shell_scripts COMMAND sh -c "echo 'SKIP: shellcheck is not installed'; exit 77")
-  set_tests_properties(shell_scripts PROPERTIES SKIP_RETURN_CODE 77)
-endif()
-
-# The stages of tools/test.sh: every stage runs and one count closes the run.
-add_test(NAME test_run_stages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/stages.sh)
-
-# Every test has a readable name, the same on every run.
-add_test(NAME test_names COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/test_names.sh ${CMAKE_BINARY_DIR})

@@ -2,10 +2,11 @@
 // player's yellow "@" firing at green text, in the game's own font and
 // colours) and writes it as the Windows .ico for assets/kx52.rc (the
 // picture scaled up pixel for pixel to every size from 16 to 256), as the
-// XPM array that src/render/icon.cpp holds for X11 (XPM_PATH "-" prints it),
-// and into ICON_DIR as the installed desktop icons: kx52-SIZE.png at the
-// sizes of the hicolor theme, and kx52.svg; and there too the browser
-// page's icons, kx52-192.png and kx52-512.png. libpng writes the PNGs.
+// XPM array that ports/allegro-x11/window_icon.cpp holds for X11 (XPM_PATH
+// "-" prints it), and into ICON_DIR as the installed desktop icons:
+// kx52-SIZE.png at the sizes of the hicolor theme, and kx52.svg; and there
+// too the browser page's icons, kx52-192.png and kx52-512.png. libpng
+// writes the PNGs.
 //
 // make_icon --check ICO_PATH ICON_SOURCE ICON_DIR: exit status 0 when the
 // .ico and the icons are byte for byte what this tool writes and the source
@@ -75,7 +76,7 @@ static int colour_index(BITMAP *icon, const COLOURS &colours, int x, int y)
    return std::find(colours.begin(), colours.end(), getpixel(icon, x, y)) - colours.begin();
 }
 
-// The picture as the C++ array icon.cpp holds: one character per pixel,
+// The picture as the C++ array window_icon.cpp holds: one character per pixel,
 // black as a space, the other colours named in order of first use.
 static std::string xpm_text(BITMAP *icon)
 {

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <windows.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 constexpr DWORD ASK_EVERY_MS = 250;
 constexpr DWORD ANSWER_LIMIT_MS = 3000;

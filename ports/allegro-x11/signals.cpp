@@ -24,8 +24,8 @@
 #include <system_error>
 #include <thread>
 
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 static const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int QUIT_SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];

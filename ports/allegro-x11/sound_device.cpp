@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 constexpr auto SOUND_ANSWER_LIMIT = std::chrono::seconds(2);
 

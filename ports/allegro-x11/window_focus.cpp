@@ -7,7 +7,7 @@
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 // The window a running EWMH manager names on the root window, and on
 // itself, as its check; None when no manager runs (a property left by one

@@ -24,8 +24,8 @@
 #undef max
 
 #include "allegro-x11/x11_port.h"
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 static int scale = 1;                  // window pixels per game pixel
 static AREA place;                     // the window's place, when the game picks it

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
 #include "shell/loop.h"
-#include "shell/platform.h"
 #include "shell/shutdown.h"
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/keys.h"
+#include "state/platform.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
 // stderr, status 1. Where Allegro gives no reason of its own, the platform
@@ -90,6 +90,7 @@ int main(int argc, char *argv[])
    int status = 0;
    if (!read_command_line(argc, argv, &status))
       return status;
+   set_window_icon();
    quiet_sound_library();
    // Tried before any thread of the game's or the library's exists.
    bool sound_answers = sound_device_answers();

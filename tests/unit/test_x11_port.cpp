@@ -2,13 +2,17 @@
 // conversion, the bound on Xlib's queue of input events, the window's
 // monitor, work area and scale, and the Expose rectangle at a scale.
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "state/keys.h"
+#include "state/platform.h"
 #include "test_support.h"
 
 #include "allegro-x11/x11_port.h"
+#include <xalleg.h>
 
 namespace {
 
@@ -154,6 +158,59 @@ TEST(X11Port, ExposedRectangleCoversEveryTouchedGamePixel)
       EXPECT_EQ(w, c.want.w) << "at scale " << c.scale;
       EXPECT_EQ(h, c.want.h) << "at scale " << c.scale;
    }
+}
+
+// Once the window is open, Xlib reads every input event through the bounded
+// reader; past the bound a dropped press or release of one of the game's
+// keys is latched all the same, and any other event is let go. The display
+// is a stand-in: Xlib's readers sit in its table as they would in a real
+// one.
+TEST(X11Port, TheOpenWindowReadsInputThroughTheBoundAndKeepsTheGameKeys)
+{
+   reset_game();
+   game.loop_running = true;   // no start-up reader: there is no server to read
+   _XDisplay display;
+   std::memset(&display, 0, sizeof display);
+   for (auto &reader : display.event_vec)
+      reader = count_read;
+   // Allegro's keyboard driver maps X's key codes to its scancodes: each of
+   // the game's keys and the A key have a code of their own.
+   const struct {
+      int scancode;
+      unsigned code;
+   } keys[] = {{KEY_ESC, 9}, {KEY_SPACE, 65}, {KEY_LEFT, 113}, {KEY_RIGHT, 114}};
+   for (const auto &k : keys)
+      _xwin.keycode_to_scancode[k.code] = k.scancode;
+   _xwin.keycode_to_scancode[38] = KEY_A;
+   _xwin.display = (Display *)&display;
+   limit_input();
+   _xwin.display = nullptr;
+   for (int type :
+        {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, EnterNotify, LeaveNotify})
+      EXPECT_TRUE(display.event_vec[type] == read_bounded) << "event type " << type;
+
+   display.qlen = QUEUE_BOUND;
+   auto drop = [&display](int type, unsigned code) {
+      xEvent wire;
+      std::memset(&wire, 0, sizeof wire);
+      wire.u.u.type = type;
+      wire.u.u.detail = code;
+      XEvent event;
+      EXPECT_FALSE(display.event_vec[type]((Display *)&display, &event, &wire)) << "not queued";
+   };
+   events_read = 0;
+   drop(MotionNotify, 9);
+   drop(KeyPress, 38);
+   EXPECT_EQ(game.keys_latched, 0u) << "a motion (whose detail is Esc's code), and the A key";
+   for (const auto &k : keys) {
+      SCOPED_TRACE(k.scancode);
+      drop(KeyPress, k.code);
+      drop(KeyRelease, k.code);
+      EXPECT_TRUE(key_held_or_tapped(k.scancode)) << "the tap is kept";
+      EXPECT_FALSE(key_held_or_tapped(k.scancode)) << "and let go";
+   }
+   EXPECT_EQ(events_read, 0) << "nothing past the bound is queued";
+   std::memset(_xwin.keycode_to_scancode, 0, sizeof _xwin.keycode_to_scancode);
 }
 
 }   // namespace
