@@ -10,6 +10,8 @@
 #include <atomic>
 #include <initializer_list>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "state/platform.h"
 
@@ -30,6 +32,29 @@ static DWORD WINAPI ask_display(LPVOID)
    return 0;
 }
 
+// Holds every other thread of the process, so that none is still in the
+// exit() that Xlib's handler began while the process is ended: that race
+// crashed Wine's teardown now and then.
+static void hold_other_threads(void)
+{
+   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+   if (snapshot == INVALID_HANDLE_VALUE)
+      return;
+   THREADENTRY32 entry;
+   entry.dwSize = sizeof entry;
+   for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      if (entry.th32OwnerProcessID != GetCurrentProcessId()
+          || entry.th32ThreadID == GetCurrentThreadId())
+         continue;
+      HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+      if (thread) {
+         SuspendThread(thread);
+         CloseHandle(thread);
+      }
+   }
+   CloseHandle(snapshot);
+}
+
 // Ends the process once an ask has gone unanswered too long.
 static DWORD WINAPI watch_display(LPVOID)
 {
@@ -43,6 +68,7 @@ static DWORD WINAPI watch_display(LPVOID)
       static const char line[] = "kx52: the display no longer answers: it was lost\n";
       DWORD written;
       WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, sizeof line - 1, &written, NULL);
+      hold_other_threads();
       TerminateProcess(GetCurrentProcess(), 1);
    }
    return 0;
