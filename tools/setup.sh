@@ -27,11 +27,11 @@ fi
 # resources with icoutils.
 windows=(cmake make mingw-w64 patch zip nsis)
 windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-utils)
-# The browser build (tools/web.sh): Debian's emscripten and zip; its checks
+# The browser build (tools/web.sh): Debian's emscripten, zip and brotli; its checks
 # drive Debian's chromium with Playwright and firefox-esr with
 # puppeteer-core (over WebDriver BiDi), both installed by npm from the lock
 # file in tests/web, and compare its frames with the desktop build's.
-web=(cmake make emscripten zip python3)
+web=(cmake make emscripten zip python3 brotli)
 web_test=(chromium firefox-esr g++ pkg-config liballegro4-dev libx11-dev libxrandr-dev libxinerama-dev
           libasound2-dev libdumb1-dev libaldmb1-dev)
 # A machine whose node comes from elsewhere has that node's own npm, which
