@@ -29,25 +29,30 @@
 #       44100 Hz into FILE, and writes FILE.times beside it: one line for
 #       every block the recorder took, "FRAME NS", the index of the block's
 #       first frame in FILE and the CLOCK_MONOTONIC time in nanoseconds at
-#       which the block reached the recorder. Returns once the first block
-#       is in. Use sound_server_frame_times to map frames to the clock.
+#       which the graph's cycle that carried it began: the moment the
+#       sink's timer took the block, as the stream's own clock gives it
+#       (tools/lib/sound_server_record.c, built on first use). Returns once
+#       the first block is in. Use sound_server_frame_times to map frames
+#       to the clock.
 #   sound_server_frame_times FILE   Reads frame indexes of FILE, one a
 #       line, on stdin and prints for each the CLOCK_MONOTONIC time, in
-#       nanoseconds, at which the sink took that frame. A block reaches the
-#       recorder some scheduling delay after the sink's timer took it; the
-#       sink's clock runs at exactly its rate, so the earliest arrivals of
-#       the blocks around a frame (lower envelope, within 2 s either side)
-#       give the moment the sink took the block's first frame. This is the
-#       moment a sound card would start playing it.
+#       nanoseconds, at which the sink took that frame: its block's time
+#       plus its place in the block at the sink's rate. The sink's clock
+#       runs at exactly its rate, so the earliest of the blocks around a
+#       frame (lower envelope, within 2 s either side) is taken, which
+#       bridges a block whose time came late or a stretch the recorder
+#       missed. This is the moment a sound card would start playing it.
 #   sound_server_stop        Ends the recorders and the servers (TERM, then
 #       KILL after 5 s, continuing stopped ones) and gives the client
 #       variables their former values. Safe to call twice, or after a
 #       failed start.
 #
 # Needs: dbus, pipewire, wireplumber, pipewire-pulse, pipewire-alsa (the
-# ALSA route), pulseaudio-utils (pactl), perl (the recorder's clock).
+# ALSA route), pulseaudio-utils (pactl), perl; for the recorder a C
+# compiler, pkg-config and libpipewire-0.3-dev.
 
 SOUND_SERVER_DIR=""
+SOUND_SERVER_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOUND_SERVER_SINK=kx52_null_sink
 SOUND_SERVER_RATE=44100
 SOUND_SERVER_SERVER_PIDS=()
@@ -225,45 +230,16 @@ sound_server_pid() {
 
 # Records the sink's monitor into FILE with FILE.times; see the header.
 sound_server_record() {
-  local file=$1
-  local fifo
+  local file=$1 recorder=$SOUND_SERVER_DIR/sound_server_record
   : >"$file" && : >"$file.times" || return 1
-  fifo=$(mktemp -u "$SOUND_SERVER_DIR/record.XXXXXX") && mkfifo "$fifo" ||
-    return 1
-  # The recorder asks for the default quantum, so it never makes the graph
-  # run in smaller blocks than a client alone would.
-  pw-record --target "$SOUND_SERVER_SINK" -P '{ stream.capture.sink = true }' \
-    --latency 1024 --rate "$SOUND_SERVER_RATE" --channels 2 --format s16 - \
-    >"$fifo" 2>>"$SOUND_SERVER_DIR/log/pw-record.log" &
-  SOUND_SERVER_RECORD_PIDS+=("$!")
-  perl -e '
-      use strict;
-      use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC);
-      my ($file, $times) = @ARGV;
-      open(my $out, ">:raw", $file) or die "$file: $!";
-      open(my $log, ">", $times) or die "$times: $!";
-      $out->autoflush(1);
-      $log->autoflush(1);
-      binmode STDIN;
-      # pw-record writes a WAV header first; the samples follow it.
-      my $header = "";
-      while (length($header) < 44) {
-        sysread(STDIN, $header, 44 - length($header), length($header)) or exit;
-      }
-      my ($frames, $spare) = (0, "");
-      while (1) {
-        my $n = sysread(STDIN, my $block, 65536);
-        last unless $n;
-        my $ns = int(clock_gettime(CLOCK_MONOTONIC) * 1e9);
-        $block = $spare . $block;
-        my $whole = length($block) - length($block) % 4;
-        $spare = substr($block, $whole);
-        next unless $whole;
-        print $out substr($block, 0, $whole);
-        print $log "$frames $ns\n";
-        $frames += $whole / 4;
-      }
-    ' "$file" "$file.times" <"$fifo" &
+  if [ ! -x "$recorder" ]; then
+    # shellcheck disable=SC2046  # pkg-config's flags are words
+    cc -O2 -o "$recorder" "$SOUND_SERVER_LIB/sound_server_record.c" \
+      $(pkg-config --cflags --libs libpipewire-0.3) ||
+      { echo "sound_server_record: the recorder did not build" >&2; return 1; }
+  fi
+  "$recorder" "$SOUND_SERVER_SINK" "$SOUND_SERVER_RATE" "$file" "$file.times" \
+    2>>"$SOUND_SERVER_DIR/log/recorder.log" &
   SOUND_SERVER_RECORD_PIDS+=("$!")
   if ! sound_server_wait 20 test -s "$file.times"; then
     echo "sound_server_record: no block reached the recorder" >&2
@@ -281,7 +257,9 @@ sound_server_frame_times() {
     open(my $in, "<", $times) or die "$times: $!";
     my (@frame, @ns);
     while (<$in>) {
+      # A line cut short by the recorder'"'"'s end is left out.
       my ($f, $t) = split;
+      next unless defined($t) && length($t) > 9;
       push @frame, $f;
       push @ns, $t;
     }
