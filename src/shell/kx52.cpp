@@ -14,6 +14,7 @@
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "sound/sound_buffer.h"
 #include "state/game_state.h"
 
 // Ends start-up when the library or the window cannot be had: one line on
@@ -97,6 +98,7 @@ int main(int argc, char *argv[])
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
+   choose_sound_buffer();
    install_game_sound(argv[0]);
    // Only the seed's low bits matter: they change every second.
    srand((unsigned)time(NULL));
