@@ -16,6 +16,11 @@ if [ "${1:-}" = test ]; then
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
              libpng-dev libxtst-dev shellcheck libebur128-dev)
+  # A desktop's sound server, started privately by tools/lib/sound_server.sh
+  # (its recorder is built against libpipewire), and ALSA's headers for the
+  # probe of the buffer the game opens.
+  packages+=(pipewire pipewire-pulse pipewire-alsa wireplumber pulseaudio-utils
+             dbus libpipewire-0.3-dev libasound2-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and
