@@ -22,19 +22,35 @@
 # load tools/sound_latency/alsa_probe.cpp, which reports the buffer ALSA
 # opened and every underrun they recovered from.
 #
-# Usage: tools/sound_latency.sh [BUILD] [ROUNDS] [PERIOD PERIODS]
-#   BUILD (default build) holds run/kx52, run/sounds.dat, kx52_bare_press,
-#   kx52_press_probe and libkx52_alsa_probe.so; ROUNDS (default 120) rounds
-#   of three presses; PERIOD and PERIODS, when given, are written into both
-#   programs' ~/.allegrorc as alsa_fragsize and alsa_numfrags, as a player
-#   would, instead of leaving the buffer to the game's choice.
+# With --windows, the Windows build and the bare program built for Windows
+# (tools/windows.sh) run under Wine into the same server, through Wine's
+# own sound driver (its Pulse one, as the server speaks that protocol);
+# Allegro's DirectSound buffer is not ALSA's, so no probe is preloaded.
+#
+# Usage: tools/sound_latency.sh [--windows] [BUILD] [ROUNDS] [PERIOD PERIODS]
+#   BUILD (default build, or build-windows) holds run/kx52 (run/kx52.exe),
+#   run/sounds.dat and kx52_bare_press (.exe); the desktop build
+#   (KX52_DESKTOP_BUILD, default build) gives kx52_press_probe and
+#   libkx52_alsa_probe.so. ROUNDS (default 120) rounds of three presses.
+#   PERIOD and PERIODS, when given, are written into both programs'
+#   ~/.allegrorc as alsa_fragsize and alsa_numfrags, as a player would,
+#   instead of leaving the buffer to the game's choice; with --windows,
+#   PERIOD alone goes into allegro.cfg beside the programs as
+#   dsound_numfrags (the DirectSound buffer in units of 1024 frames).
 # Machine load is whatever the machine has; the load average is printed.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd) || exit 1
+windows=""
+if [ "${1:-}" = --windows ]; then
+  windows=1
+  shift
+fi
+build=$(cd "${1:-$root/build${windows:+-windows}}" && pwd) || exit 1
+native=$(cd "${KX52_DESKTOP_BUILD:-$root/build}" && pwd) || exit 1
 rounds=${2:-120}
 period=${3:-}
 periods=${4:-}
+exe=${windows:+.exe}
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
 
@@ -43,10 +59,15 @@ PICTURE_FLOOR_MS=8.333
 # A capture sample further than this from zero is sound.
 ONSET_LEVEL=3
 
-for f in "$build/run/kx52" "$build/run/sounds.dat" "$build/kx52_bare_press" \
-  "$build/kx52_press_probe" "$build/libkx52_alsa_probe.so"; do
+for f in "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/kx52_bare_press$exe" \
+  "$native/kx52_press_probe" "$native/libkx52_alsa_probe.so"; do
   [ -e "$f" ] || { echo "sound_latency: no $f: build kx52, kx52_bare_press, kx52_press_probe and kx52_alsa_probe" >&2; exit 1; }
 done
+wine=""
+if [ -n "$windows" ]; then
+  wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  [ -x "$wine" ] || { echo "sound_latency: no wine64" >&2; exit 1; }
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kx52-latency.XXXXXX") || exit 1
 pids=()
@@ -59,6 +80,7 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null
   done
+  [ -n "$windows" ] && WINEPREFIX="$work/wine" wineserver --kill 2>/dev/null
   sound_server_stop
   rm -rf -- "$work"
 }
@@ -86,19 +108,30 @@ find_window() {
   return 1
 }
 
-# Starts PROGRAM on DISPLAY in FOLDER with its HOME there and the probe logging to FOLDER/alsa.log.
+# Starts PROGRAM on DISPLAY in FOLDER with its HOME there and the probe
+# logging to FOLDER/alsa.log; under Wine, in the run's own prefix.
 start_program() {
   local display=$1 folder=$2 program=$3
   shift 3
-  (cd "$folder" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH DISPLAY="$display" \
-    HOME="$folder" LD_PRELOAD="$build/libkx52_alsa_probe.so" \
-    KX52_ALSA_LOG="$folder/alsa.log" "$program" "$@" >"$folder/out.log" 2>&1 </dev/null) &
+  if [ -n "$windows" ]; then
+    (cd "$folder" && exec env DISPLAY="$display" WINEPREFIX="$work/wine" WINEDEBUG=-all \
+      "$wine" "$program" "$@" >"$folder/out.log" 2>&1 </dev/null) &
+  else
+    (cd "$folder" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH DISPLAY="$display" \
+      HOME="$folder" LD_PRELOAD="$native/libkx52_alsa_probe.so" \
+      KX52_ALSA_LOG="$folder/alsa.log" "$program" "$@" >"$folder/out.log" 2>&1 </dev/null) &
+  fi
   pids+=("$!")
 }
 
-# Writes a player's .allegrorc into FOLDER: Allegro's ALSA driver, and the
-# buffer only when one was asked for.
+# Writes a player's configuration into FOLDER: on the desktop a
+# .allegrorc that picks Allegro's ALSA driver, with the buffer only when
+# one was asked for; under Wine an allegro.cfg, only when one was.
 write_allegrorc() {
+  if [ -n "$windows" ]; then
+    [ -n "$period" ] && printf '[sound]\ndsound_numfrags = %s\n' "$period" >"$1/allegro.cfg"
+    return 0
+  fi
   {
     printf '[sound]\ndigi_card = ALSA\n'
     [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
@@ -111,19 +144,24 @@ sound_server_start "$work/server" || exit 1
 sound_server_record "$work/capture.raw" || exit 1
 
 mkdir -p "$work/game" "$work/bare"
-cp "$build/run/kx52" "$build/run/sounds.dat" "$work/game/"
-cp "$build/run/sounds.dat" "$work/bare/"
+cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$work/game/"
+cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/bare/"
+if [ -n "$windows" ]; then
+  WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$work/wine" wineserver --wait
+  export KX52_FOCUS_BY_POINTER=1
+fi
 # An hour of blank lines: nothing is hit, lost or won while the run lasts.
 yes ' ' | head -n 30000 >"$work/game/blank.txt"
 write_allegrorc "$work/game"
 write_allegrorc "$work/bare"
-start_program "$game_display" "$work/game" ./kx52 blank.txt
-start_program "$bare_display" "$work/bare" "$build/kx52_bare_press"
+start_program "$game_display" "$work/game" "./kx52$exe" blank.txt
+start_program "$bare_display" "$work/bare" "./kx52_bare_press$exe"
 game_window=$(find_window "$game_display" kx52) || { echo "sound_latency: no game window" >&2; exit 1; }
 bare_window=$(find_window "$bare_display" "kx52 bare press") || { echo "sound_latency: no bare window" >&2; exit 1; }
 sleep 2
 load_before=$(cut -d' ' -f1 /proc/loadavg)
-"$build/kx52_press_probe" "$game_display" "$game_window" "$bare_display" "$bare_window" \
+"$native/kx52_press_probe" "$game_display" "$game_window" "$bare_display" "$bare_window" \
   "$rounds" >"$work/presses.txt" || exit 1
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The recorder takes one block a cycle: the graph's quantum is the most
@@ -195,11 +233,16 @@ xruns() { grep -c '^xrun' "$1" 2>/dev/null; }
 
 echo "sound_latency: $rounds rounds; load average $load_before before, $load_after after; $(nproc) cores"
 echo "  server: PipeWire $(pipewire --version | sed -n 's/^Linked with libpipewire //p'), null sink at $SOUND_SERVER_RATE Hz, quantum ${quantum:-?} frames in the run"
-echo "  game's ALSA buffer: $(buffer "$work/game/alsa.log"); underruns $(xruns "$work/game/alsa.log")"
-echo "  bare's ALSA buffer: $(buffer "$work/bare/alsa.log"); underruns $(xruns "$work/bare/alsa.log")"
+if [ -n "$windows" ]; then
+  numfrags=${period:-"as the game chooses"}
+  echo "  Windows build under $("$wine" --version 2>/dev/null); DirectSound buffer of both: dsound_numfrags $numfrags"
+else
+  echo "  game's ALSA buffer: $(buffer "$work/game/alsa.log"); underruns $(xruns "$work/game/alsa.log")"
+  echo "  bare's ALSA buffer: $(buffer "$work/bare/alsa.log"); underruns $(xruns "$work/bare/alsa.log")"
+fi
 echo "  press to sound, game: median $game_med ms, p90 $game_p90 ms, $game_n presses"
 echo "  press to sound, bare: median $bare_med ms, p90 $bare_p90 ms, $bare_n presses"
 awk -v g="$game_med" -v b="$bare_med" 'BEGIN { if (b > 0) printf "  game / bare (medians): %.2fx\n", g / b }'
 echo "  press to picture, game: median $pic_med ms, p90 $pic_p90 ms, $pic_n presses"
-awk -v p="$pic_med" -v f="$PICTURE_FLOOR_MS" 'BEGIN { printf "  picture / floor of %.1f ms (medians): %.2fx\n", f, p / f }'
+[ "$pic_n" -gt 0 ] && awk -v p="$pic_med" -v f="$PICTURE_FLOOR_MS" 'BEGIN { printf "  picture / floor of %.1f ms (medians): %.2fx\n", f, p / f }'
 echo "  presses with no sound found: $missed; with no move seen: $missed_pictures"

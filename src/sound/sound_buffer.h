@@ -3,11 +3,13 @@
 #define KX52_SOUND_BUFFER_H
 
 // ALSA's periods: Allegro's mixing thread wakes every 10 ms and writes one
-// period, so a period must hold at least 441 frames at 44100 Hz; two of
-// them, 23 ms, played without an underrun in held fire on two loaded cores.
-// Allegro's own choice is five of 1024 frames, 116 ms.
+// period, so a period must hold more than 441 frames at 44100 Hz. Three of
+// 512 frames, 35 ms, played a minute of held fire without an underrun
+// beside eight busy loops on two cores; two underran a dozen times a
+// minute there, as did two of 768. Each period more adds 12 ms between a
+// shot and its sound. Allegro's own choice is five of 1024 frames, 116 ms.
 constexpr int SOUND_ALSA_PERIOD = 512;
-constexpr int SOUND_ALSA_PERIODS = 2;
+constexpr int SOUND_ALSA_PERIODS = 3;
 
 void choose_sound_buffer(void);
 

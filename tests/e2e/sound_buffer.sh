@@ -35,10 +35,10 @@ opened_buffer() {
 
 # Player's settings | buffer opened
 cases=(
-  "|period=512 periods=2"
-  "sound_freq = 44100|period=512 periods=2"
+  "|period=512 periods=3"
+  "sound_freq = 44100|period=512 periods=3"
   "alsa_fragsize = 1024
-alsa_numfrags = 3|period=1024 periods=3"
+alsa_numfrags = 4|period=1024 periods=4"
   "alsa_fragsize = 2048|period=2048 periods=5"
 )
 for c in "${cases[@]}"; do

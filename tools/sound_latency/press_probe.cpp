@@ -42,7 +42,10 @@ void sleep_ns(long long ns)
    nanosleep(&t, nullptr);
 }
 
-// Opens DISPLAY and gives WINDOW the keyboard's focus.
+// Opens DISPLAY and gives WINDOW the keyboard's focus. With
+// KX52_FOCUS_BY_POINTER set (Wine) the pointer is moved into the window
+// instead and X's default focus follows it: Wine's windows let go of the
+// keyboard when the focus is set on them from outside.
 Display *open_window(const char *name, Window window)
 {
    Display *display = XOpenDisplay(name);
@@ -50,7 +53,10 @@ Display *open_window(const char *name, Window window)
       fprintf(stderr, "press_probe: cannot open display %s\n", name);
       exit(1);
    }
-   XSetInputFocus(display, window, RevertToParent, CurrentTime);
+   if (getenv("KX52_FOCUS_BY_POINTER"))
+      XWarpPointer(display, None, window, 0, 0, 0, 0, 320, 240);
+   else
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
    XSync(display, False);
    return display;
 }
