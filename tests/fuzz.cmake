@@ -1,8 +1,9 @@
-# The fuzzers' corpora, replayed on every test run: each fuzz target built
-# with a plain main that feeds it every file of its corpus folder, and the
-# game's own data file of that kind where it exists. Under a sanitizer build
-# the replay runs with the sanitizers too. A libFuzzer build replays with
-# the fuzz targets themselves (fuzz_NAME FILE...) instead.
+# Fuzz corpora, replayed on every test run: each fuzz target built with a
+# plain main that feeds it every file of its corpus folder, and the game's
+# own data file of that kind where it exists. Under a sanitizer build the
+# replay runs with the sanitizers too (the asan stage runs this label). A
+# libFuzzer build replays with the fuzz targets themselves (fuzz_NAME
+# FILE...) instead.
 if(KX52_FUZZ)
   return()
 endif()
@@ -19,6 +20,17 @@ foreach(fuzzer fuzz_text fuzz_sounds fuzz_module fuzz_frames)
   if(KX52_FUZZ_ASSET_${fuzzer} AND EXISTS ${KX52_FUZZ_ASSET_${fuzzer}})
     list(APPEND inputs ${KX52_FUZZ_ASSET_${fuzzer}})
   endif()
-  add_test(NAME ${fuzzer}_corpus COMMAND ${fuzzer}_corpus ${inputs})
-  set_tests_properties(${fuzzer}_corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  kx52_add_test(${fuzzer}_corpus LABELS fuzz TIMEOUT 300 COMMAND ${fuzzer}_corpus ${inputs})
 endforeach()
+
+# The sound and music corpora under valgrind's memcheck: the sanitizers see
+# nothing inside Allegro's and DUMB's own code, memcheck sees every read
+# there. Not in sanitizer builds: valgrind cannot run a sanitized program.
+if(KX52_VALGRIND AND NOT KX52_SANITIZE)
+  foreach(fuzzer fuzz_sounds fuzz_module)
+    kx52_add_test(valgrind_${fuzzer}_corpus LABELS fuzz TIMEOUT 600
+      COMMAND ${KX52_VALGRIND} --error-exitcode=1 --leak-check=no --track-origins=yes
+              --suppressions=${CMAKE_CURRENT_SOURCE_DIR}/valgrind.supp
+              $<TARGET_FILE:${fuzzer}_corpus> ${CMAKE_SOURCE_DIR}/fuzz/corpus/${fuzzer})
+  endforeach()
+endif()

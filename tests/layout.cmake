@@ -1,5 +1,5 @@
-# The house's shape, checked on every run. This file registers the tests
-# when included, and is the layering check when run with -P.
+# The house's shape, checked on every run: the layering check, run with -P
+# (registered in tests/lint.cmake).
 #
 # Layering: a folder of src/ may include its own headers and those of the
 # folders below it, never one above. From the bottom: state (the one record
@@ -41,40 +41,3 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   return()
 endif()
-
-add_test(NAME source_layering
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
-set_tests_properties(source_layering PROPERTIES LABELS unit)
-
-# The sources keep the style of .clang-format; a machine without
-# clang-format skips the test, which tools/test.sh counts as a failure.
-find_program(KX52_CLANG_FORMAT clang-format)
-file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-windows/*.cpp)
-if(KX52_CLANG_FORMAT)
-  add_test(NAME source_format COMMAND ${KX52_CLANG_FORMAT} --dry-run --Werror ${KX52_FORMATTED})
-else()
-  add_test(NAME source_format COMMAND sh -c "echo 'SKIP: clang-format is not installed'; exit 77")
-  set_tests_properties(source_format PROPERTIES SKIP_RETURN_CODE 77)
-endif()
-set_tests_properties(source_format PROPERTIES LABELS unit)
-
-# The shell scripts pass shellcheck at its warning level, so no new warning
-# lands; a machine without shellcheck skips the test, which tools/test.sh
-# counts as a failure.
-find_program(KX52_SHELLCHECK shellcheck)
-file(GLOB_RECURSE KX52_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.sh ${CMAKE_SOURCE_DIR}/tests/*.sh)
-list(APPEND KX52_SCRIPTS ${CMAKE_SOURCE_DIR}/.ci/run)
-if(KX52_SHELLCHECK)
-  add_test(NAME shell_scripts COMMAND ${KX52_SHELLCHECK} --severity=warning ${KX52_SCRIPTS})
-else()
-  add_test(NAME shell_scripts COMMAND sh -c "echo 'SKIP: shellcheck is not installed'; exit 77")
-  set_tests_properties(shell_scripts PROPERTIES SKIP_RETURN_CODE 77)
-endif()
-
-# The stages of tools/test.sh: every stage runs and one count closes the run.
-add_test(NAME test_run_stages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/stages.sh)
-
-# Every test has a readable name, the same on every run.
-add_test(NAME test_names COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/test_names.sh ${CMAKE_BINARY_DIR})

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config dpkg-dev liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
+  packages+=(googletest libgtest-dev jq libxml2-utils libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
@@ -45,6 +45,30 @@ case ${1:-} in
   web-test) packages=("${web[@]}" "${web_test[@]}") ;;
 esac
 
+# Another apt at work (unattended upgrades, a second set-up) holds its
+# locks for a while: wait up to 10 minutes for them instead of failing.
+APT_LOCK_WAIT=600
+
+# Updates apt's package lists. apt-get waits for dpkg's lock by itself
+# (DPkg::Lock::Timeout), but not for the lists' own lock, which another
+# update holds: while that is the error, it is tried again every 5 s.
+apt_update() {
+  local waited=0 errors
+  errors=$(mktemp)
+  until $sudo apt-get -o DPkg::Lock::Timeout=$APT_LOCK_WAIT update -qq 2>"$errors"; do
+    if ! grep -q 'Could not get lock' "$errors" || [ "$waited" -ge "$APT_LOCK_WAIT" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting for another apt to let go of the package lists"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -60,8 +84,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo="sudo"
   fi
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$APT_LOCK_WAIT \
+    install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # The Windows and browser builds need the packages only.

@@ -3,26 +3,20 @@
 # whole suite, the unit tests and fuzz corpora again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tick counter under
 # ThreadSanitizer, the Windows build under Wine, and the browser build in
-# Chromium. Every stage runs even
-# when one before it failed; the run ends with one count of everything,
-# "all: N passed, M failed", and fails when anything did. A test that skips
-# (its tools missing) counts as failed, so nothing passes here by not running.
+# Chromium and Firefox. Every stage runs even when one before it failed;
+# the run ends with one count of everything, "all: N passed, M failed", and
+# fails when anything did. A test that skips (its tools missing) counts as
+# failed, and so does a stage that finds no test, so nothing passes here by
+# not running.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 STAGE_LOGS=$(mktemp -d)
 trap 'rm -rf "$STAGE_LOGS"' EXIT
 source tools/lib/stages.sh
 
-# Runs a ctest preset; a test that skipped (its tools missing) fails it.
+# Runs a ctest preset, its JUnit report for the stage's count.
 run_ctest() {
-  local out=$STAGE_LOGS/ctest-$1.out status
-  ctest --preset "$1" -j"$(nproc)" 2>&1 | tee "$out"
-  status=${PIPESTATUS[0]}
-  if grep -q '\*\*\*Skipped' "$out"; then
-    echo "$1: some tests were skipped (their tools are missing): the stage fails"
-    return 1
-  fi
-  return "$status"
+  ctest --preset "$1" -j"$(nproc)" --output-junit "$STAGE_JUNIT"
 }
 
 # Configures and builds a sanitizer preset, then runs its tests.

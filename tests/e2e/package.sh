@@ -75,7 +75,7 @@ status=$?
 grep -v 'running with root privileges' "$E2E_TMP/lintian.log" | sed 's/^/  lintian: /'
 e2e_check "package: lintian --pedantic finds nothing (but $LINTIAN_ALLOWED)" [ "$status" = 0 ]
 
-# The source package, made as the README says from a git checkout of the
+# The source package, made as docs/install.md says from a git checkout of the
 # first copy holding a build folder (build-deb) and an untracked file.
 git -C "$first" init -q && git -C "$first" add -A &&
   git -C "$first" -c user.name=test -c user.email=test@invalid commit -qm sources ||

@@ -6,6 +6,7 @@
 #include "render/render.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,4 +82,26 @@ std::string write_temp_file(const std::string &bytes)
    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
    close(fd);
    return path;
+}
+
+DEADLINE::DEADLINE(int seconds)
+{
+   std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+   watch = std::thread([this, seconds, test] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+         std::fprintf(stderr, "FAIL: %s did not end within %d s\n", test.c_str(), seconds);
+         _exit(1);
+      }
+   });
+}
+
+DEADLINE::~DEADLINE()
+{
+   {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+   }
+   ended.notify_one();
+   watch.join();
 }

@@ -3,7 +3,10 @@
 #ifndef KX52_TEST_SUPPORT_H
 #define KX52_TEST_SUPPORT_H
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/game_state.h"
@@ -33,5 +36,21 @@ void create_test_bitmaps();
 
 // Writes bytes to a fresh temporary file and returns its path.
 std::string write_temp_file(const std::string &bytes);
+
+// Ends the test program as a failure when it outlives SECONDS from here: a
+// fault that leaves two threads waiting on each other, or a loop waiting
+// for what never comes, fails the test instead of holding the run. Put one
+// at the top of a test whose threads wait on each other.
+class DEADLINE {
+ public:
+   explicit DEADLINE(int seconds);
+   ~DEADLINE();
+
+ private:
+   std::mutex mutex;
+   std::condition_variable ended;
+   bool done = false;
+   std::thread watch;
+};
 
 #endif

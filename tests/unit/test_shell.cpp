@@ -97,6 +97,7 @@ TEST(Shell, TheFirstScrollComesInTheEighthTick)
 
 TEST(Shell, TicksCountedDuringTheLoopAreNeitherLostNorRunTwice)
 {
+   DEADLINE lost_ticks_would_wait_for_ever(60);
    reset_game();
    constexpr int COUNTED = 200000;
    std::thread timer([] {
@@ -115,6 +116,7 @@ TEST(Shell, TicksCountedDuringTheLoopAreNeitherLostNorRunTwice)
 // again, each time once the main thread has looked: every tap is seen.
 TEST(Shell, EveryTapFromTheInputThreadIsSeenOnce)
 {
+   DEADLINE a_lost_tap_would_wait_for_ever(60);
    reset_game();
    constexpr int TAPS = 2000;
    std::thread input([] {

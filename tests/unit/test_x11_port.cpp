@@ -1,13 +1,37 @@
 // The desktop port's own pieces, without a display: its 15-bit colour
 // conversion and the bound on Xlib's queue of input events.
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "action/key_latch.h"
+#include "shell/platform.h"
 #include "test_support.h"
 
 #include "allegro-x11/x11_port.h"
+#include <xalleg.h>
+
+// Stands in for Xlib's lookup of a key's code, which asks the server: each
+// of the game's keys and the A key have a code of their own.
+extern "C" KeyCode XKeysymToKeycode(Display *, KeySym sym)
+{
+   switch (sym) {
+   case XK_Escape:
+      return 9;
+   case XK_space:
+      return 65;
+   case XK_Left:
+      return 113;
+   case XK_Right:
+      return 114;
+   case XK_a:
+      return 38;
+   default:
+      return 0;
+   }
+}
 
 namespace {
 
@@ -75,6 +99,53 @@ TEST(X11Port, XlibInputQueueIsBoundedPerEvent)
 
    xlib_reader[KeyPress] = saved;
    EXPECT_EQ(events_read, 1) << "only the event below the bound reaches Xlib's reader";
+}
+
+// Once the window is open, Xlib reads every input event through the bounded
+// reader; past the bound a dropped press or release of one of the game's
+// keys is latched all the same, and any other event is let go. The display
+// is a stand-in: Xlib's readers sit in its table as they would in a real
+// one.
+TEST(X11Port, TheOpenWindowReadsInputThroughTheBoundAndKeepsTheGameKeys)
+{
+   reset_game();
+   game.loop_running = true;   // no start-up reader: there is no server to read
+   _XDisplay display;
+   std::memset(&display, 0, sizeof display);
+   for (auto &reader : display.event_vec)
+      reader = count_read;
+   _xwin.display = (Display *)&display;
+   limit_input();
+   _xwin.display = nullptr;
+   for (int type :
+        {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, EnterNotify, LeaveNotify})
+      EXPECT_TRUE(display.event_vec[type] == read_bounded) << "event type " << type;
+
+   display.qlen = QUEUE_BOUND;
+   auto drop = [&display](int type, unsigned code) {
+      xEvent wire;
+      std::memset(&wire, 0, sizeof wire);
+      wire.u.u.type = type;
+      wire.u.u.detail = code;
+      XEvent event;
+      EXPECT_FALSE(display.event_vec[type]((Display *)&display, &event, &wire)) << "not queued";
+   };
+   events_read = 0;
+   drop(MotionNotify, 9);
+   drop(KeyPress, 38);
+   EXPECT_EQ(game.keys_latched, 0u) << "a motion (whose detail is Esc's code), and the A key";
+   struct {
+      int scancode;
+      unsigned code;
+   } keys[] = {{KEY_ESC, 9}, {KEY_SPACE, 65}, {KEY_LEFT, 113}, {KEY_RIGHT, 114}};
+   for (const auto &k : keys) {
+      SCOPED_TRACE(k.scancode);
+      drop(KeyPress, k.code);
+      drop(KeyRelease, k.code);
+      EXPECT_TRUE(key_held_or_tapped(k.scancode)) << "the tap is kept";
+      EXPECT_FALSE(key_held_or_tapped(k.scancode)) << "and let go";
+   }
+   EXPECT_EQ(events_read, 0) << "nothing past the bound is queued";
 }
 
 }   // namespace
