@@ -86,15 +86,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts an Xvfb and prints its display name.
+# Starts an Xvfb and sets DISPLAY_NAME to its display name (not in $(...),
+# so that its pid is kept for the cleanup).
 start_xvfb() {
   local fifo n=""
+  DISPLAY_NAME=""
   fifo=$(mktemp -u "$work/xvfb.XXXXXX") && mkfifo "$fifo" || return 1
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" \
     >"$fifo.log" 2>&1 &
   pids+=("$!")
   read -r -t 20 n <"$fifo"
-  [ -n "$n" ] && echo ":$n"
+  [ -n "$n" ] && DISPLAY_NAME=":$n"
 }
 
 # Waits up to 20 s for a window named NAME on DISPLAY and prints its id.
@@ -138,8 +140,10 @@ write_allegrorc() {
   } >"$1/.allegrorc"
 }
 
-game_display=$(start_xvfb) || { echo "sound_latency: no Xvfb" >&2; exit 1; }
-bare_display=$(start_xvfb) || { echo "sound_latency: no Xvfb" >&2; exit 1; }
+start_xvfb || { echo "sound_latency: no Xvfb" >&2; exit 1; }
+game_display=$DISPLAY_NAME
+start_xvfb || { echo "sound_latency: no Xvfb" >&2; exit 1; }
+bare_display=$DISPLAY_NAME
 sound_server_start "$work/server" || exit 1
 sound_server_record "$work/capture.raw" || exit 1
 

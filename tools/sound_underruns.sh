@@ -5,11 +5,12 @@
 #
 # Everything runs on two cores (taskset): a private PipeWire
 # (tools/lib/sound_server.sh) with its null sink recorded, an Xvfb, the
-# game with its music on a wall of targets (lines of 15 characters in the
-# middle columns, which the sweep below keeps clearing, so hits sound all
-# the while and nothing is lost), and LOOPS busy loops beside them. Space
-# is held for SECONDS while the player sweeps 60 pixels either way of the
-# centre. Counted: the underruns the game's ALSA stream recovered from
+# game with its music on a wall of targets (every line 79 bytes of DEL),
+# and LOOPS busy loops beside them. Space is held from the first moment
+# for SECONDS while the player sweeps from edge to edge, 2.8 s each way:
+# every column is shot clear at least every 5.6 s, so hits sound all the
+# while; the game cannot be lost (after a loss nothing would be fired; the
+# script says so if it was). Counted: the underruns the game's ALSA stream recovered from
 # (tools/sound_latency/alsa_probe.cpp, preloaded), the server's own error
 # count of its nodes (pw-top's ERR), and the gaps in the sink's capture
 # (64 frames or more of exact silence while the music plays). With
@@ -30,8 +31,11 @@ period=${4:-}
 periods=${5:-}
 cores=${KX52_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 fire=${KX52_FIRE:-1}
+keys() { taskset -c "${KX52_ALL_CORES:-0}" xdotool "$@"; }
+# The keys are sent from the other cores, so the sweep keeps its timing.
+all_cores=0-$(($(nproc) - 1))
 if [ -z "${KX52_UNDERRUNS_CONFINED:-}" ]; then
-  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores exec taskset -c "$cores" bash "$0" "$build" "$seconds" "$loops" $period $periods
+  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" "$build" "$seconds" "$loops" $period $periods
 fi
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
@@ -69,7 +73,10 @@ sound_server_record "$work/capture.raw" || exit 1
 game=$work/game
 mkdir -p "$game"
 cp "$build/run/kx52" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$game/"
-awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%33s%s\n", "", "abcdefghijklmno" }' >"$game/wall.txt"
+# Every byte of the wall is DEL (127): shots hit it as any character, and
+# it cannot lose the game, which only visible ASCII does, so a sweep that
+# the load puts off its stride still hits all the while.
+awk 'BEGIN { for (i = 0; i < 20000; i++) { for (c = 0; c < 79; c++) printf "%c", 127; printf "\n" } }' >"$game/wall.txt"
 {
   printf '[sound]\ndigi_card = ALSA\n'
   [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
@@ -78,34 +85,43 @@ awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%33s%s\n", "", "abcdefghijklmno
   LD_PRELOAD="$build/libkx52_alsa_probe.so" KX52_ALSA_LOG="$game/alsa.log" \
   ./kx52 wall.txt >"$game/out.log" 2>&1 </dev/null) &
 pids+=("$!")
+# The game's window is the one of 640 by 480 named kx52.
 wid=""
 for _ in $(seq 200); do
-  wid=$(xdotool search --onlyvisible --name '^kx52$' 2>/dev/null | head -n 1)
+  for w in $(xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 640' && wid=$w
+  done
   [ -n "$wid" ] && break
   sleep 0.1
 done
 [ -n "$wid" ] || { echo "sound_underruns: no game window" >&2; exit 1; }
-xdotool windowfocus --sync "$wid" 2>/dev/null
+# Fire starts at once, before the first line can reach the bottom, and the
+# window takes the focus before Space is pressed and keeps it: Allegro lets
+# go of the held keys when its window gains the focus.
+xdotool windowfocus --sync "$wid"
+sleep 0.5
+[ "$fire" = 1 ] && keys keydown space keydown Left sleep 1.4 keyup Left
 for _ in $(seq "$loops"); do
   sh -c 'while :; do :; done' &
   pids+=("$!")
 done
-sleep 2
 started=$(date +%s.%N)
 started_clock=$(perl -MTime::HiRes=clock_gettime,CLOCK_MONOTONIC -e 'printf "%.3f\n", clock_gettime(CLOCK_MONOTONIC)')
 load_before=$(cut -d' ' -f1 /proc/loadavg)
-[ "$fire" = 1 ] && xdotool keydown space
-# Sweeps 60 pixels either way of the centre at 4.2 pixels a tick.
+# Sweeps from edge to edge at 4.2 pixels a tick.
 end=$(awk -v s="$started" -v d="$seconds" 'BEGIN { printf "%d\n", s + d }')
 while [ "$(date +%s)" -lt "$end" ]; do
   if [ "$fire" = 1 ]; then
-    xdotool keydown Right sleep 0.24 keyup Right keydown Left sleep 0.48 keyup Left \
-      keydown Right sleep 0.24 keyup Right
+    keys keydown Right sleep 2.8 keyup Right keydown Left sleep 2.8 keyup Left
   else
     sleep 1
   fi
 done
-[ "$fire" = 1 ] && xdotool keyup space
+# "GAME OVER" is the only pure red the window shows.
+lost=no
+import -window "$wid" "$work/end.png" 2>/dev/null &&
+  [ "$(convert "$work/end.png" -depth 8 txt:- | grep -ci '#FF0000')" -gt 0 ] && lost=yes
+[ "$fire" = 1 ] && keys keyup space
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The server's error count of each node, from pw-top's last screen.
 server_errors=$(timeout 2 script -qc pw-top /dev/null 2>/dev/null | tr '\r' '\n' |
@@ -133,7 +149,7 @@ rms=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$work/capture.raw" -n trim 3 
   awk '/RMS +amplitude/ { if ($3 > 0) printf "%.1f\n", 20 * log($3) / log(10) }')
 
 echo "sound_underruns: $seconds s, $([ "$fire" = 1 ] && echo "Space held, sweeping" || echo "no keys"); $loops busy loops beside the game on cores $cores; load average $load_before at the start, $load_after at the end"
-echo "  game's ALSA buffer: $(grep -m1 '^hw_params' "$game/alsa.log" | cut -d' ' -f3-)"
+echo "  game's ALSA buffer: $(grep -m1 '^hw_params' "$game/alsa.log" | cut -d' ' -f3-); game lost by the end: $lost"
 echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
 awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"
 echo "  capture RMS from 3 s: ${rms:-?} dBFS"
