@@ -8,6 +8,7 @@ if(NOT EXISTS ${KX52_WEB_ALLEGRO}/include/allegro.h OR NOT EXISTS ${KX52_WEB_PRE
   message(FATAL_ERROR "Allegro for the browser was not found: build it with tools/web.sh")
 endif()
 set(ALLEGRO_FOUND TRUE)
+set(KX52_PORT allegro-web)
 # The port's configured platform headers come before Allegro's own.
 set(ALLEGRO_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/ports/allegro-web/include ${KX52_WEB_ALLEGRO}/include)
 set(ALLEGRO_LINK_LIBRARIES ${KX52_WEB_PREFIX}/lib/liballeg.a)
@@ -23,6 +24,8 @@ include_directories(SYSTEM ${ALLEGRO_INCLUDE_DIRS} ${DUMB_INCLUDE_DIR})
 add_compile_options(-msimd128 -mbulk-memory)
 add_link_options(-mbulk-memory)
 
+# The smaller of Emscripten's two allocators: the game allocates nothing
+# once it runs (MALLOC=emmalloc).
 # The game's blocking main loop runs as it is: ASYNCIFY lets the two
 # waits of the browser drivers (a frame, a rest) hand control back to the
 # browser and resume. The page's game worker makes one module per game
@@ -31,17 +34,17 @@ add_link_options(-mbulk-memory)
 # runs; the module runs in a worker as well as on a page (ENVIRONMENT).
 set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
 # Only the calls that lead to a wait are made resumable (ASYNCIFY_ONLY):
-# main, the loop, and the library's vsync and rest down to the drivers'.
-# Left to itself ASYNCIFY would take every function that makes an
-# indirect call, Allegro's drawing among them, which costs size and time.
-# The optimizer inlines some of these into their one caller first, and the
-# linker then warns that it found no such function; the list keeps them
-# for builds that inline less.
-set(KX52_WEB_ASYNC_PATH main __main_argc_argv __original_main _Z13run_main_loopv
-  vsync web_gfx_vsync rest rest_callback web_rest)
+# main, and the drivers' vsync and rest, which Allegro reaches through its
+# driver tables. Left to itself ASYNCIFY would take every function that
+# makes an indirect call, Allegro's drawing among them, which costs size
+# and time. The list names the functions of the optimized build, in which
+# the game's loop and Allegro's own vsync and rest are inlined into main or
+# are not linked; the linker warns of a name it does not find, the sign of
+# a list gone stale.
+set(KX52_WEB_ASYNC_PATH main web_gfx_vsync web_rest)
 list(JOIN KX52_WEB_ASYNC_PATH "," KX52_WEB_ASYNC_LIST)
 set(KX52_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait_frame,web_sleep] -sASYNCIFY_ONLY=[${KX52_WEB_ASYNC_LIST}]
   -sMODULARIZE -sEXPORT_NAME=createKx52 -sENVIRONMENT=web,worker
-  -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sEXPORTED_RUNTIME_METHODS=[FS]
+  -sALLOW_MEMORY_GROWTH -sMALLOC=emmalloc -sEXIT_RUNTIME -sEXPORTED_RUNTIME_METHODS=[FS]
   --js-library ${KX52_WEB_JS_LIBRARY})

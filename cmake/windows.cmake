@@ -8,6 +8,7 @@ if(NOT ALLEGRO_INCLUDE_DIRS OR NOT ALLEGRO_LIBRARY)
   message(FATAL_ERROR "static Allegro for Windows was not found: build it with tools/windows.sh")
 endif()
 set(ALLEGRO_FOUND TRUE)
+set(KX52_PORT allegro-windows)
 # Allegro's Windows drivers: DirectDraw, DirectInput and DirectSound over
 # the Win32 window, sound and drawing interfaces.
 set(ALLEGRO_LINK_LIBRARIES ${ALLEGRO_LIBRARY}

@@ -1,12 +1,13 @@
 # Asset checks: each committed asset is exactly what its generator in
 # assets/generate writes today.
 
-# assets/kx52.ico, the XPM array in src/render/icon.cpp and the desktop
-# icons in assets/icons: one picture for Windows, X11 and the desktop.
+# assets/kx52.ico, the XPM array in ports/allegro-x11/window_icon.cpp and
+# the desktop icons in assets/icons: one picture for Windows, X11 and the
+# desktop.
 if(TARGET make_icon)
   kx52_add_test(icon_matches_generator LABELS assets TIMEOUT 60
     COMMAND make_icon --check ${CMAKE_SOURCE_DIR}/assets/kx52.ico
-            ${CMAKE_SOURCE_DIR}/src/render/icon.cpp ${CMAKE_SOURCE_DIR}/assets/icons)
+            ${CMAKE_SOURCE_DIR}/ports/allegro-x11/window_icon.cpp ${CMAKE_SOURCE_DIR}/assets/icons)
 endif()
 
 # assets/sounds.dat: the generator writes into the build tree, then the two

@@ -4,11 +4,14 @@
 # Layering, and platform work kept out of src/ (tests/layout.cmake).
 kx52_add_test(source_layering LABELS lint TIMEOUT 60
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/layout.cmake)
+# The check itself refuses platform work: a planted source fails it.
+kx52_add_test(source_layering_refuses_platform_work LABELS lint TIMEOUT 60
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/layering_refusal.sh ${CMAKE_SOURCE_DIR})
 
 # The sources keep the style of .clang-format.
 file(GLOB_RECURSE KX52_FORMATTED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
   ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-x11/*.h
-  ${CMAKE_SOURCE_DIR}/ports/allegro-windows/*.cpp)
+  ${CMAKE_SOURCE_DIR}/ports/allegro-windows/*.cpp ${CMAKE_SOURCE_DIR}/ports/allegro-web/*.cpp)
 kx52_add_test(source_format LABELS lint TIMEOUT 120 NEEDS clang-format
   COMMAND clang-format --dry-run --Werror ${KX52_FORMATTED})
 

@@ -5,10 +5,15 @@
 # build-web/site/ (a folder of static files), packed as the zip.
 #
 #   tools/web.sh          build the site and the zip
-#   tools/web.sh serve    build, then serve the site on localhost
+#   tools/web.sh serve    build, then serve the site on localhost, as a static
+#                         host should (tools/lib/web_serve.py; KX52_WEB_PORT,
+#                         8052 unless set)
 #   tools/web.sh test     build, then run the browser tests (Chromium through
 #                         Playwright, Firefox through puppeteer-core)
 #   tools/web.sh bench    build, then measure the page (docs/performance.md)
+#   tools/web.sh audit    build, then measure the site as tools/web.sh serve
+#                         serves it: Lighthouse, a phone's first load, and
+#                         the bytes of a first visit (docs/performance.md)
 #
 # The library sources and their builds are kept in build-web/deps/, so only
 # the first run fetches and compiles them.
@@ -22,16 +27,21 @@ site=$out/site
 port=$root/ports/allegro-web
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# The libraries' C, with WebAssembly's vectors and bulk memory as the game's.
-library_flags="-O2 -msimd128 -mbulk-memory"
+# The libraries' C, with WebAssembly's vectors and bulk memory as the game's,
+# built for size (-Os) but for the code each frame runs through (Allegro's
+# C drawing routines and the browser drivers, -O2): docs/performance.md
+# has the figures of both.
+library_flags="-msimd128 -mbulk-memory"
+size_flags=-Os
+speed_flags=-O2
 # Debian's emscripten runs its tools with the machine's node, which does
 # not look in Debian's own folder of node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 case ${1:-} in
   "" | serve) bash tools/setup.sh web ;;
-  test | bench) bash tools/setup.sh web-test ;;
-  *) echo "usage: tools/web.sh [serve|test|bench]" >&2; exit 2 ;;
+  test | bench | audit) bash tools/setup.sh web-test ;;
+  *) echo "usage: tools/web.sh [serve|test|bench|audit]" >&2; exit 2 ;;
 esac
 
 # The fetch of the library sources, shared with tools/windows.sh.
@@ -49,23 +59,37 @@ unpack_sources() {
   touch "$deps/src/.unpacked"
 }
 
-# Compiles C files with emcc into a static library, two at a time:
-# LIB OBJECTS FLAGS... -- FILES...
-compile_library() {
-  local lib=$1 objects=$2 flags
+# Compiles C files with emcc into OBJECTS, two at a time: OBJECTS FLAGS...
+# -- FILES...
+compile_objects() {
+  local objects=$1 flags
   read -r -a flags <<<"$library_flags"
-  shift 2
+  shift
   while [ "$1" != -- ]; do
     flags+=("$1")
     shift
   done
   shift
-  rm -rf "$objects"
-  mkdir -p "$objects" "$(dirname "$lib")"
+  mkdir -p "$objects"
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
     'emcc "$@" -c "$0" -o "'"$objects"'/$(basename "$0" .c).o"' {} "${flags[@]}"
-  rm -f "$lib"
-  emar rcs "$lib" "$objects"/*.o
+}
+
+# Packs OBJECTS into the static library LIB.
+pack_library() {
+  mkdir -p "$(dirname "$1")"
+  rm -f "$1"
+  emar rcs "$1" "$2"/*.o
+}
+
+# Compiles C files with emcc into a static library: LIB OBJECTS FLAGS...
+# -- FILES...
+compile_library() {
+  local lib=$1 objects=$2
+  shift 2
+  rm -rf "$objects"
+  compile_objects "$objects" "$@"
+  pack_library "$lib" "$objects"
 }
 
 # The Allegro source files of one list in Allegro's own CMake file list.
@@ -79,34 +103,37 @@ allegro_list() {
 # builds the library again.
 build_allegro() {
   local stamp
-  stamp=$(echo "$library_flags" | cat - "$port"/include/allegro/platform/* "$port"/src/*.[ch] |
+  stamp=$(echo "$library_flags $size_flags $speed_flags" |
+    cat - "$port"/include/allegro/platform/* "$port"/src/*.[ch] |
     sha256sum | cut -d' ' -f1)
   [ "$(cat "$prefix/lib/.allegro" 2>/dev/null)" = "$stamp" ] && return 0
   echo "web: building Allegro with the browser drivers"
   # Allegro's own allegro/platform/*.h.cmake are templates; the port's
   # configured headers come first.
-  local core draw
+  local core draw objects=$deps/allegro-build
+  local flags=(-DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w)
   mapfile -t core < <(allegro_list ALLEGRO_SRC_FILES)
   mapfile -t draw < <(allegro_list ALLEGRO_SRC_C_FILES)
-  compile_library "$prefix/lib/liballeg.a" "$deps/allegro-build" \
-    -DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w -- \
-    "${core[@]}" "${draw[@]}" "$allegro/src/unix/ufile.c" "$port"/src/*.c
+  rm -rf "$objects"
+  compile_objects "$objects" "$size_flags" "${flags[@]}" -- "${core[@]}" "$allegro/src/unix/ufile.c"
+  compile_objects "$objects" "$speed_flags" "${flags[@]}" -- "${draw[@]}" "$port"/src/*.c
+  pack_library "$prefix/lib/liballeg.a" "$objects"
   echo "$stamp" >"$prefix/lib/.allegro"
 }
 
 # Builds DUMB and its Allegro glue, as tools/windows.sh does.
 build_dumb() {
   local src
-  [ "$(cat "$prefix/lib/.dumb" 2>/dev/null)" = "$library_flags" ] && return 0
+  [ "$(cat "$prefix/lib/.dumb" 2>/dev/null)" = "$library_flags $size_flags" ] && return 0
   echo "web: building DUMB"
   src=$(echo "$deps"/src/dumb-0.9.3*)
   mkdir -p "$prefix/include"
-  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" -I"$src/include" -w -- \
+  compile_library "$prefix/lib/libdumb.a" "$deps/dumb-build/core" "$size_flags" -I"$src/include" -w -- \
     "$src"/src/core/*.c "$src"/src/helpers/*.c "$src"/src/it/*.c
-  compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" \
+  compile_library "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro" "$size_flags" \
     -I"$src/include" -I"$port/include" -I"$allegro/include" -w -- "$src"/src/allegro/*.c
   cp "$src/include/dumb.h" "$src/include/aldumb.h" "$prefix/include/"
-  echo "$library_flags" >"$prefix/lib/.dumb"
+  echo "$library_flags $size_flags" >"$prefix/lib/.dumb"
 }
 
 # Builds kx52.js and kx52.wasm with the project's CMake into build-web/game.
@@ -129,14 +156,14 @@ make_site() {
   mkdir -p "$files"
   cp dist/web/* "$port/src/web_host.js" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
     assets/sounds.dat assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
-    "$files/"
-  cp assets/kx52.ico "$files/favicon.ico"
+    assets/icons/kx52-maskable-512.png "$files/"
   cp assets/icons/kx52-16.png "$files/favicon-16.png"
   cp assets/icons/kx52-32.png "$files/favicon-32.png"
   tools/lib/web_site.sh "$files" "$site"
 }
 
-# Packs the site, the README and the licence into the zip.
+# Packs the site, its README for players and hosts and the licence into
+# the zip.
 pack_zip() {
   local version zip stage
   version=$(sed -n 's/^project(kx52 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -145,16 +172,18 @@ pack_zip() {
   rm -rf "$out/zip" "$zip"
   mkdir -p "$stage"
   cp -r "$site"/. "$stage/"
-  cp README.md LICENSE "$stage/"
+  sed "s/@VERSION@/$version/" dist/web-readme.txt >"$stage/README.txt"
+  cp LICENSE "$stage/"
   (cd "$out/zip" && zip -qr "$zip" "kx52-$version-web")
   echo "web: $zip"
 }
 
-# Serves the site on localhost until interrupted.
+# Serves the site on localhost until interrupted: the precompressed files
+# and the cache headers a static host should send.
 serve_site() {
   local port=${KX52_WEB_PORT:-8052}
   echo "web: serving $site at http://127.0.0.1:$port/ (Ctrl+C ends)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+  exec python3 tools/lib/web_serve.py "$site" "$port"
 }
 
 # Installs the checks' npm packages from the committed lock file.
@@ -204,5 +233,9 @@ case ${1:-} in
   bench)
     install_test_packages
     node tests/web/bench.mjs "$site" "${KX52_BENCH_SECONDS:-30}"
+    ;;
+  audit)
+    install_test_packages
+    node tests/web/audit.mjs "$site" "${KX52_AUDIT_RUNS:-3}"
     ;;
 esac

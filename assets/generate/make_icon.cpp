@@ -2,10 +2,11 @@
 // player's yellow "@" firing at green text, in the game's own font and
 // colours) and writes it as the Windows .ico for assets/kx52.rc (the
 // picture scaled up pixel for pixel to every size from 16 to 256), as the
-// XPM array that src/render/icon.cpp holds for X11 (XPM_PATH "-" prints it),
-// and into ICON_DIR as the installed desktop icons: kx52-SIZE.png at the
-// sizes of the hicolor theme, and kx52.svg; and there too the browser
-// page's icons, kx52-192.png and kx52-512.png. libpng writes the PNGs.
+// XPM array that ports/allegro-x11/window_icon.cpp holds for X11 (XPM_PATH
+// "-" prints it), and into ICON_DIR as the installed desktop icons:
+// kx52-SIZE.png at the sizes of the hicolor theme, and kx52.svg; and there
+// too the browser page's icons, kx52-192.png and kx52-512.png, and its
+// maskable icon kx52-maskable-512.png. libpng writes the PNGs.
 //
 // make_icon --check ICO_PATH ICON_SOURCE ICON_DIR: exit status 0 when the
 // .ico and the icons are byte for byte what this tool writes and the source
@@ -75,7 +76,7 @@ static int colour_index(BITMAP *icon, const COLOURS &colours, int x, int y)
    return std::find(colours.begin(), colours.end(), getpixel(icon, x, y)) - colours.begin();
 }
 
-// The picture as the C++ array icon.cpp holds: one character per pixel,
+// The picture as the C++ array window_icon.cpp holds: one character per pixel,
 // black as a space, the other colours named in order of first use.
 static std::string xpm_text(BITMAP *icon)
 {
@@ -111,7 +112,7 @@ enum PNG_FORM { PNG_PALETTE, PNG_RGBA };
 static std::vector<BYTES> png_rows(BITMAP *icon, const COLOURS &colours, int size, PNG_FORM form)
 {
    std::vector<BYTES> rows(size);
-   int scale = size / ICON_SIZE;
+   int scale = size / icon->w;
    for (int y = 0; y < size; y++)
       for (int x = 0; x < size; x++) {
          int p = getpixel(icon, x / scale, y / scale);
@@ -299,6 +300,15 @@ static std::vector<std::pair<std::string, std::string>> desktop_icons(BITMAP *ic
    sizes.insert(sizes.end(), std::begin(WEB_SIZES), std::end(WEB_SIZES));
    for (int size : sizes)
       files.push_back({"kx52-" + std::to_string(size) + ".png", png_bytes(icon, size, PNG_PALETTE)});
+   // The web app's maskable icon: the picture in the middle half of a black
+   // square, inside the circle a launcher may cut the icon to.
+   BITMAP *padded = create_bitmap_ex(32, 2 * ICON_SIZE, 2 * ICON_SIZE);
+   if (padded) {
+      clear_to_color(padded, makecol(0, 0, 0));
+      blit(icon, padded, 0, 0, ICON_SIZE / 2, ICON_SIZE / 2, ICON_SIZE, ICON_SIZE);
+      files.push_back({"kx52-maskable-512.png", png_bytes(padded, 512, PNG_PALETTE)});
+      destroy_bitmap(padded);
+   }
    files.push_back({"kx52.svg", svg_text(icon)});
    return files;
 }

@@ -3,10 +3,14 @@
 // Gamepad API.
 'use strict';
 
-// Whether the device has a touch screen; a device without one never shows
-// the touch controls.
-function hasTouch() {
-  return navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+// Turns on the touch layout (touch.css) where the browser did not, on a
+// screen whose main pointer is not a finger; a device that is never
+// touched never shows the touch controls.
+function useTouchLayout() {
+  const layout = document.getElementById('touch-layout');
+  if (layout.media === 'all') return;
+  layout.media = 'all';
+  window.dispatchEvent(new Event('resize'));
 }
 
 // The control under a point, or null.
@@ -51,15 +55,7 @@ function watchTouch(key) {
   // A long press would open the browser's menu or select the label.
   for (const pad of document.querySelectorAll('.pad'))
     pad.addEventListener('contextmenu', (e) => e.preventDefault());
-  const show = () => document.body.classList.toggle('touch', hasTouch());
-  show();
-  // A touch on a device that did not say it has a touch screen.
-  document.addEventListener('pointerdown', (e) => {
-    if (e.pointerType === 'touch' && !document.body.classList.contains('touch')) {
-      document.body.classList.add('touch');
-      window.dispatchEvent(new Event('resize'));
-    }
-  });
+  document.addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') useTouchLayout(); });
 }
 
 // A controller's keys in the standard mapping: the d-pad or the left

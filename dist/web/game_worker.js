@@ -3,11 +3,17 @@
 // here, drawing on the canvas, so the page's own thread stays free. What
 // the page must know comes back as messages: the game held at its first
 // frame, its messages, its end, its counts, its wish to play sound, and a
-// game won or lost on the frame shown.
+// game won or lost on the frame shown. The game draws on a canvas of its
+// own, 640 by 480, which each frame is copied onto the page's, enlarged
+// the whole number of times the page asks for (1 unless the browser then
+// reduces it smoothly to fill the room).
 'use strict';
 importScripts('kx52.js');
 
 let canvas = null;   // the page's canvas, handed over once
+let shown = null;    // its 2D context
+let enlarge = 1;     // the page's canvas's pixels per game pixel
+const drawn = new OffscreenCanvas(640, 480);   // the game's canvas
 let game = null;     // the module running, and its number
 let gameId = 0;
 
@@ -45,10 +51,25 @@ function showsTheEnd(module) {
     (count(green, 276, 236, 364, 252) > 20 && count(green, 0, 120, 640, 230) === 0);
 }
 
-// After each frame: the counts every tenth frame (the first among them),
-// and once a second a look for the game's end.
+// Copies the game's canvas onto the page's, ENLARGE times larger, each
+// pixel a square of one colour.
+function copyShown() {
+  if (!canvas) return;
+  if (canvas.width !== drawn.width * enlarge || canvas.height !== drawn.height * enlarge) {
+    canvas.width = drawn.width * enlarge;
+    canvas.height = drawn.height * enlarge;
+  }
+  if (!shown) shown = canvas.getContext('2d');
+  shown.imageSmoothingEnabled = false;
+  shown.drawImage(drawn, 0, 0, canvas.width, canvas.height);
+}
+
+// After each frame: the frame onto the page's canvas, the counts every
+// tenth frame (the first among them), and once a second a look for the
+// game's end.
 function presented(module, s) {
   if (module !== game) return;
+  copyShown();
   if (s.framesShown % 10 === 1) tell({ counts: counts(s) });
   if (s.framesShown % 60 === 0 && showsTheEnd(module)) tell({ ended: true });
 }
@@ -61,7 +82,7 @@ function load(id, code, files, args) {
   game = null;
   gameId = id;
   const settings = {
-    canvas: canvas,
+    canvas: drawn,
     arguments: args,
     print: (line) => console.log(line),
     printErr: (line) => tell({ message: line }),
@@ -110,6 +131,10 @@ function gather(what, on) {
 onmessage = (e) => {
   const m = e.data;
   if (m.canvas) canvas = m.canvas;
+  if (m.enlarge) {
+    enlarge = m.enlarge;
+    copyShown();
+  }
   if (m.load) load(m.id, m.load.code, m.load.files, m.load.args);
   if (m.id !== gameId) return;
   if (m.gather) gather(m.gather, m.on);

@@ -4,16 +4,19 @@
 // The page itself (index.html) and version.json always go to the server,
 // past the browser's cache, and come from the store only offline. A new
 // build is a new worker (this file names it), which takes over at once and
-// drops the stores of the builds before it. tools/lib/web_site.sh fills in
-// BUILD and FILES.
+// drops the stores of the builds before it. A text or file shared with
+// the installed app (the manifest's share target) is kept for the page it
+// then opens. tools/lib/web_site.sh fills in BUILD and FILES.
 'use strict';
 const BUILD = '@BUILD@';
 const FILES = @FILES@;
 const STORE = 'kx52-' + BUILD;
+// Where a share waits for the page (page.js takes it): no build's store.
+const SHARED = 'shared-kx52';
 
 self.addEventListener('install', (event) => {
   self.skipWaiting();
-  event.waitUntil(caches.open(STORE).then((store) => store.addAll(['./', ...FILES])).catch(() => {}));
+  event.waitUntil(caches.open(STORE).then((store) => store.addAll(['./', './index.html', ...FILES])).catch(() => {}));
 });
 
 self.addEventListener('activate', (event) => {
@@ -48,7 +51,26 @@ async function freshFile(request) {
   }
 }
 
+// A share (the form the manifest's share_target names): its first file,
+// else its text, else its link, kept for the page, which the answer opens.
+async function takeShare(request) {
+  const form = await request.formData();
+  const file = form.getAll('file').find((f) => typeof f !== 'string');
+  const text = ['text', 'url', 'title'].map((k) => form.get(k)).find((v) => v);
+  if (file || text) {
+    const name = file ? file.name : 'shared text';
+    const store = await caches.open(SHARED);
+    await store.put(new URL('shared', self.registration.scope).href, new Response(file || text, { headers: { 'X-Name': encodeURIComponent(name) } }));
+  }
+  return Response.redirect(new URL('./?shared', self.registration.scope).href, 303);
+}
+
 self.addEventListener('fetch', (event) => {
+  const url = new URL(event.request.url);
+  if (event.request.method === 'POST' && url.pathname === new URL('share', self.registration.scope).pathname) {
+    event.respondWith(takeShare(event.request));
+    return;
+  }
   if (event.request.method !== 'GET') return;
   const inBuild = new URL(event.request.url).pathname.startsWith(
     new URL(BUILD + '/', self.registration.scope).pathname);

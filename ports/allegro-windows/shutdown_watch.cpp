@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <windows.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 constexpr DWORD REMOVAL_LIMIT_MS = 2000;
 

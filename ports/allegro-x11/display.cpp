@@ -11,7 +11,7 @@
 #include <xalleg.h>
 
 #include "allegro-x11/x11_port.h"
-#include "shell/platform.h"
+#include "state/platform.h"
 
 // The connection to the X server is gone (the server ended, say).
 static int on_display_lost(Display *)

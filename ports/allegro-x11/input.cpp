@@ -23,10 +23,10 @@
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "action/key_latch.h"
 #include "allegro-x11/x11_port.h"
-#include "shell/platform.h"
 #include "state/game_state.h"
+#include "state/keys.h"
+#include "state/platform.h"
 
 constexpr int INPUT_EVENTS_PER_TURN = 200;   // 12,000 a second at 60 turns
 constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at most
@@ -36,24 +36,33 @@ constexpr int EVENTS_PER_READ = 50;          // Allegro's batch, one more at mos
 constexpr long POINTER_EVENTS =
    PointerMotionMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
 
-// The keys the game reads, with their X names.
-static const struct {
-   int scancode;
-   KeySym sym;
-} GAME_KEYS[] = {
-   {KEY_ESC, XK_Escape}, {KEY_SPACE, XK_space}, {KEY_LEFT, XK_Left}, {KEY_RIGHT, XK_Right}};
-
 // The input events whose reading is bounded.
 static const int INPUT_EVENT_TYPES[] = {KeyPress,     KeyRelease,  ButtonPress, ButtonRelease,
                                         MotionNotify, EnterNotify, LeaveNotify};
 
 WIRE_TO_EVENT xlib_reader[EVENT_TYPE_LIMIT];   // Xlib's own, per type
-constexpr int GAME_KEY_COUNT = sizeof GAME_KEYS / sizeof GAME_KEYS[0];
-static KeyCode game_key_codes[GAME_KEY_COUNT];   // X's codes of GAME_KEYS; limit_input
-static std::atomic<bool> input_dropped;          // since the last turn
-static std::mutex reading;                       // one reader of the input at a time
-static std::thread start_reader;                 // reads it until the loop begins
+static std::atomic<bool> input_dropped;        // since the last turn
+static std::mutex reading;                     // one reader of the input at a time
+static std::thread start_reader;               // reads it until the loop begins
 static std::atomic<bool> start_reader_stop;
+
+// Allegro's scancode of the X key CODE, as its keyboard driver maps it (the
+// map it fills key[] by); 0 or less for a key it has not mapped.
+static int scancode_of(unsigned code)
+{
+   constexpr unsigned CODES =
+      sizeof _xwin.keycode_to_scancode / sizeof _xwin.keycode_to_scancode[0];
+   return code < CODES ? _xwin.keycode_to_scancode[code] : 0;
+}
+
+// Whether X's KEYMAP holds down a key that Allegro maps to SCANCODE.
+static bool held_in_keymap(const char *keymap, int scancode)
+{
+   for (unsigned code = 1; code < 256; code++)
+      if (scancode_of(code) == scancode && (keymap[code / 8] >> (code % 8) & 1))
+         return true;
+   return false;
+}
 
 // Latches a press or release of one of the game's keys that is dropped, so
 // that a tap shorter than a frame still counts; other events are let go.
@@ -61,9 +70,9 @@ static void keep_game_key(int type, unsigned code)
 {
    if (type != KeyPress && type != KeyRelease)
       return;
-   for (int k = 0; k < GAME_KEY_COUNT; k++)
-      if (code != 0 && code == game_key_codes[k])
-         latch_key_event(type == KeyPress ? GAME_KEYS[k].scancode : GAME_KEYS[k].scancode | 0x80);
+   int scancode = scancode_of(code);
+   if (scancode > 0)
+      latch_key_event(type == KeyPress ? scancode : scancode | 0x80);
 }
 
 // Xlib's reading of one input event, refused once the queue is full: Xlib
@@ -122,8 +131,6 @@ void limit_input(void)
       if (window != None && XGetWindowAttributes(_xwin.display, window, &now))
          XSelectInput(_xwin.display, window, now.your_event_mask & ~POINTER_EVENTS);
    }
-   for (int k = 0; k < GAME_KEY_COUNT; k++)
-      game_key_codes[k] = XKeysymToKeycode(_xwin.display, GAME_KEYS[k].sym);
    for (int type : INPUT_EVENT_TYPES)
       xlib_reader[type] = XESetWireToEvent(_xwin.display, type, read_bounded);
    XUNLOCK();
@@ -152,13 +159,12 @@ static void take_keys_from_server(void)
    XQueryKeymap(_xwin.display, keymap);
    XGetInputFocus(_xwin.display, &focus, &revert);
    bool focused = focus == _xwin.window || focus == _xwin.wm_window;
-   for (const auto &game_key : GAME_KEYS) {
-      KeyCode code = XKeysymToKeycode(_xwin.display, game_key.sym);
-      bool down = focused && code != 0 && (keymap[code / 8] >> (code % 8) & 1);
-      if (down == (key[game_key.scancode] != 0))
+   for (const WATCHED_KEY &watched : WATCHED_KEYS) {
+      bool down = focused && held_in_keymap(keymap, watched.scancode);
+      if (down == (key[watched.scancode] != 0))
          continue;
-      key[game_key.scancode] = down;
-      latch_key_event(down ? game_key.scancode : game_key.scancode | 0x80);
+      key[watched.scancode] = down;
+      latch_key_event(down ? watched.scancode : watched.scancode | 0x80);
    }
    XUNLOCK();
 }

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <thread>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 constexpr auto STALL_LIMIT = std::chrono::milliseconds(300);
 constexpr auto REMOVAL_LIMIT = std::chrono::milliseconds(700);

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 // Opens each of descriptors 0 to 2 that is closed on the null device, stdin
 // for reading and the others for writing; call before anything opens a

@@ -2,7 +2,7 @@
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "shell/platform.h"
+#include "state/platform.h"
 
 // Names the class "kx52"; X11 reads it when it creates the window.
 void name_window_class(void)

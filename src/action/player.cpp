@@ -2,9 +2,9 @@
 #include <cstdlib>
 
 #include "action/action.h"
-#include "action/key_latch.h"
 #include "sound/effects.h"
 #include "state/game_state.h"
+#include "state/keys.h"
 
 // Moves the player with the arrows, Left first, and keeps it on the screen;
 // an arrow tapped since the last tick moves it one step.

@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-
-#ifndef _WIN32
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include <filesystem>
+#include <system_error>
 
 #include "playfield/playfield.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 // Longest line kept; byte 79 of every line stays 0 as its terminator.
 constexpr int LINE_BYTES = FIELD_COLS - 1;
@@ -74,55 +71,14 @@ static void read_block(TEXT_READER &reader, const unsigned char *bytes, size_t c
 // denied.
 static FILE *open_text(void)
 {
-   struct stat info;
-   if (stat(game.text_path, &info) == 0 && S_ISDIR(info.st_mode))
+   std::error_code error;
+   if (std::filesystem::is_directory(game.text_path, error))
       fail_text(EISDIR);
    FILE *file = fopen(game.text_path, "r");
    if (!file)
       fail_text(errno);
    return file;
 }
-
-#ifndef _WIN32
-
-// Whether the player has asked to leave: Esc held, or pressed since the
-// main loop last looked.
-static bool escape_asked(void)
-{
-   return key[KEY_ESC] || (game.keys_latched & ESC_KEY_BIT) != 0;
-}
-
-// Reads up to WANT bytes, whatever has come: a pipe or a terminal is read as
-// its writer writes. While nothing comes it looks at Esc every 50 ms, and a
-// press ends the text where it stands (returning 0), so a writer that stays
-// silent cannot keep the player from leaving; the main loop then sees Esc.
-static size_t read_some(FILE *file, unsigned char *block, size_t want)
-{
-   struct pollfd source = {fileno(file), POLLIN, 0};
-   for (;;) {
-      int ready = poll(&source, 1, 50);
-      if (ready == 0 && escape_asked())
-         return 0;
-      if (ready == 0 || (ready < 0 && errno == EINTR))
-         continue;
-      // Ready, at its end, or failing: read() says which.
-      ssize_t got = read(source.fd, block, want);
-      if (got >= 0)
-         return (size_t)got;
-      if (errno != EINTR)
-         return 0;
-   }
-}
-
-#else
-
-// Reads up to WANT bytes; Windows has no wait on a pipe that Esc can end.
-static size_t read_some(FILE *file, unsigned char *block, size_t want)
-{
-   return fread(block, 1, want, file);
-}
-
-#endif
 
 // Reads the file at text_path into text_lines and empties the field; a file
 // that cannot be opened, or a folder, ends the program with status -1 and one
@@ -144,7 +100,7 @@ void load_text(void)
          want = (size_t)(TEXT_READ_BYTES - reader.bytes_read);
       // Nothing read means the end of the file, a read error or Esc: each
       // ends the text with the lines read so far.
-      size_t got = read_some(file, block, want);
+      size_t got = read_text_block(file, block, want);
       if (got == 0)
          break;
       reader.bytes_read += (long)got;

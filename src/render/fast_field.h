@@ -1,6 +1,14 @@
-// The field drawn straight into the bitmaps' rows: the pieces that give the
-// same pixels as the library's masked_stretch_blit, clear_to_color and
-// textout_ex, each in its own file.
+// The fast drawing: the field drawn straight into the bitmaps' rows, the
+// very bytes of the library's masked_stretch_blit, clear_to_color and
+// textout_ex, one piece a render/fast_*.cpp file, and the record of all it
+// keeps between frames.
+//
+// Its one fallback rule: it draws only what it draws to the byte as the
+// library would, and the library draws the rest, at two grains. A frame
+// whose bitmaps, colours, text encoding or tables it is not written for
+// (fast_field_fits) is drawn by the library's calls (field.cpp); a text row
+// holding a character its glyph cache lacks is drawn by textout_ex, on the
+// page and in echo.
 #ifndef KX52_FAST_FIELD_H
 #define KX52_FAST_FIELD_H
 
@@ -43,42 +51,29 @@ constexpr int CHUNK = 8;
 constexpr int LAYER_PATTERNS = 8;
 
 // Where one echo layer's pixels land: the echo row each page row shows and,
-// for each column of its source rectangle, the page columns it fills.
+// for each column of its source rectangle, the page columns it fills. Each
+// chunk of page columns shows at most 4 source columns in a row, and which
+// of them each page column shows is one of a few patterns; a layer that
+// does not is not drawn fast.
 struct LAYER_MAP {
-   int sx, sw;               // source columns of echo: left, width
-   int factor;               // 2, 4 or 8 when every source column fills exactly
-                             // that many page columns in turn, else 0
-   short row[WINDOW_H];      // echo row shown by each page row
-   short first[WINDOW_W];    // first page column of each source column
-   short count[WINDOW_W];    // page columns each source column fills
-   short column[WINDOW_W];   // source column, from sx, each page column shows
-   // Each chunk of page columns shows at most 4 source columns in a
-   // row; which of them each page column shows is one of a few patterns.
-   bool chunked;                                        // false: more than 4, or
-                                                        // more patterns than kept
-   short chunk_source[WINDOW_W / CHUNK];                // first source column, from sx
-   unsigned char chunk_byte[WINDOW_W / CHUNK];          // its byte in an echo row's bits
-   unsigned char chunk_shift[WINDOW_W / CHUNK];         // shift that brings its bits,
-                                                        // and the next three, to 3..0
-   unsigned char chunk_pattern[WINDOW_W / CHUNK];       // the chunk's pattern
+   int sx, sw;                                      // source columns of echo: left, width
+   int factor;                                      // 2, 4 or 8 when every source column
+                                                    // fills exactly that many page
+                                                    // columns in turn, else 0
+   short row[WINDOW_H];                             // echo row shown by each page row
+   short first[WINDOW_W];                           // first page column of each source column
+   short count[WINDOW_W];                           // page columns each source column fills
+   short column[WINDOW_W];                          // source column, from sx, of each page column
+   unsigned char chunk_byte[WINDOW_W / CHUNK];      // a chunk's first source column: its
+                                                    // byte in an echo row's bits
+   unsigned char chunk_shift[WINDOW_W / CHUNK];     // shift that brings its bits,
+                                                    // and the next three, to 3..0
+   unsigned char chunk_pattern[WINDOW_W / CHUNK];   // the chunk's pattern
    uint32_t pattern_lanes[LAYER_PATTERNS][16][CHUNK];   // for each value of the 4
                                                         // source bits (leftmost in
                                                         // bit 3), all ones in the
                                                         // page columns they set
 };
-
-// The four layers' maps as masked_stretch_blit draws them, found once;
-// NULL when the library's stretch is not a plain separable enlargement.
-const LAYER_MAP *echo_layer_maps(void);
-
-// Composes the layers of page row y in a buffer of WINDOW_W pixels, the
-// mask colour wherever no layer reaches; false when no layer reaches the
-// row. Rows are asked for from 0 down, as the row above's buffer is reused
-// when it shows the same echo rows.
-bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y);
-
-// Writes the layer pixels of the last composed page row over a page line.
-void put_layers(uint32_t *line);
 
 // What is known of one echo row between two frames.
 struct ECHO_ROW {
@@ -91,7 +86,66 @@ struct ECHO_ROW {
                                                    // byte always 0
 };
 
-extern ECHO_ROW echo_rows[WINDOW_H];
+// One field row decoded as textout_ex decodes it.
+struct TEXT_ROW {
+   int cells;                          // characters; -1: textout_ex draws it
+   unsigned short codes[FIELD_COLS];   // the code of each character
+};
+
+constexpr int GLYPH_CODES = 2048;   // every code of one or two UTF-8 bytes
+
+// Everything the fast drawing keeps between frames, in one instance, `fast`:
+// the tables it makes once, at the first frame it may draw, and what it
+// knows of echo. Only the fast drawing writes it; a caller that writes echo
+// itself calls forget_echo.
+struct FAST_FIELD {
+   // Tables, made once by make_fast_tables.
+   int tables;                                         // 0 not yet made, 1 made, -1 unusable
+   LAYER_MAP maps[ECHO_LAYER_COUNT];                   // each layer as masked_stretch_blit
+                                                       // draws it; find_layer_maps
+   unsigned char glyph_bits[GLYPH_CODES][CELL_SIZE];   // each code's pixel rows as textout_ex
+                                                       // draws them, bit 7 leftmost; read_glyphs
+   bool glyph_known[GLYPH_CODES];                      // the code is drawn from glyph_bits;
+                                                       // read_glyphs
+   uint32_t bit_masks[256][CELL_SIZE];                 // for each eight bits, all ones in the
+                                                       // pixels they set; read_glyphs
+
+   // Echo, as this frame leaves it for the next.
+   const BITMAP *described_echo;   // the echo bitmap echo_rows tells of, or NULL;
+                                   // draw_field_fast, forget_echo
+   ECHO_ROW echo_rows[WINDOW_H];   // each pixel row of it; draw_echo_rows
+
+   // Working rows of one frame.
+   TEXT_ROW text_rows[FIELD_ROWS];   // this frame's field rows, decoded; draw_field_fast
+   uint32_t composed[WINDOW_W];      // one page row's layers, the mask colour where
+                                     // none reaches; compose_layers
+   int composed_end;                 // composed holds the mask colour from here on;
+                                     // compose_layers
+};
+
+extern FAST_FIELD fast;
+
+// Whether the fast drawing draws this frame: page and echo are the 640 by
+// 480, 32-bit, wholly clipped bitmaps it is written for, the mask colour and
+// the UTF-8 text its tables were made for, and the tables usable.
+bool fast_field_fits(BITMAP *page, BITMAP *echo);
+
+// The first half of a frame, drawn fast: as the library's calls of
+// field.cpp draw it.
+void draw_field_fast(void);
+
+// Finds the four layers' maps; false when the library's stretch is not a
+// plain separable enlargement drawn in chunks.
+bool find_layer_maps(void);
+
+// Composes the layers of page row y in `composed`, the mask colour wherever
+// no layer reaches; false when no layer reaches the row. Rows are asked for
+// from 0 down, as the row above's buffer is reused when it shows the same
+// echo rows.
+bool compose_layers(BITMAP *echo, int y);
+
+// Writes the layer pixels of the last composed page row over a page line.
+void put_layers(uint32_t *line);
 
 // Makes every echo row count as written across its whole width, in pixels.
 void forget_echo_rows(void);
@@ -100,14 +154,9 @@ void forget_echo_rows(void);
 // end a multiple of 8: the row's ink where a column's source bit is set.
 void stretch_bits(uint32_t *out, const ECHO_ROW &row, const LAYER_MAP &m, int end);
 
-// One field row decoded as textout_ex decodes it.
-struct TEXT_ROW {
-   int cells;                          // characters; -1: textout_ex draws it
-   unsigned short codes[FIELD_COLS];   // the code of each character
-};
-
-// Prepares the glyph cache; false when the font cannot be drawn from it.
-bool glyph_rows_ready(void);
+// Reads the glyph cache from the font; false when nothing can be drawn from
+// it. Called with the text decoded as UTF-8.
+bool read_glyphs(void);
 
 // Decodes a zero-terminated row.
 void decode_text_row(const unsigned char *row, TEXT_ROW &text);

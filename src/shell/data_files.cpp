@@ -1,9 +1,6 @@
 // The data file lookup: the current folder first, so a folder of one's own
-// data wins; then beside the executable (a build's run folder, and on
-// Windows the unpacked zip or the installed game, which keep their data
-// there); on other systems then ../share/kx52 from the executable's folder
-// (an install moved to another prefix, or unpacked into a scratch root) and
-// last the data folder the build was configured for.
+// data wins; then the folders the platform names (program_folder): beside
+// the executable, and where an install keeps its data.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,41 +9,16 @@
 
 #include "shell/data_files.h"
 #include "state/game_state.h"
+#include "state/platform.h"
 
 namespace fs = std::filesystem;
-
-// The executable's own folder, or an empty path when the system cannot say.
-static fs::path executable_folder(void)
-{
-#ifdef _WIN32
-   // The C runtime's full path of the running program.
-   const char *exe = _pgmptr;
-   if (!exe || !exe[0])
-      return fs::path();
-   fs::path path(exe);
-#else
-   std::error_code error;
-   fs::path path = fs::read_symlink("/proc/self/exe", error);
-   if (error)
-      return fs::path();
-#endif
-   return path.parent_path();
-}
 
 // The folders looked in, in order, without repeats; "" is the current folder.
 std::vector<std::string> data_folders(void)
 {
    std::vector<std::string> folders = {""};
-   fs::path exe = executable_folder();
-   if (!exe.empty())
-      folders.push_back(exe.lexically_normal().string());
-#ifndef _WIN32
-   // Windows has no share folder: a configured Unix path there would only
-   // name a folder that does not exist in --help.
-   if (!exe.empty())
-      folders.push_back((exe / ".." / "share" / "kx52").lexically_normal().string());
-   folders.push_back(fs::path(KX52_DATA_DIR).lexically_normal().string());
-#endif
+   for (int n = 0; program_folder(n); n++)
+      folders.push_back(program_folder(n));
    std::vector<std::string> unique;
    for (const std::string &folder : folders)
       if (std::find(unique.begin(), unique.end(), folder) == unique.end())

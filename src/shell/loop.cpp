@@ -2,13 +2,13 @@
 #include <chrono>
 
 #include "action/action.h"
-#include "action/key_latch.h"
 #include "playfield/playfield.h"
 #include "render/render.h"
 #include "shell/loop.h"
-#include "shell/platform.h"
 #include "sound/music.h"
 #include "state/game_state.h"
+#include "state/keys.h"
+#include "state/platform.h"
 
 // Ticks a gap may count. The timer thread ticks every 16.7 ms whatever the
 // frames do, so a slow frame is caught up tick by tick. When the timer's own

@@ -2,8 +2,8 @@
 // wait on a thread that a stalled sound output holds for ever.
 #include <allegro.h>
 
-#include "shell/platform.h"
 #include "shell/shutdown.h"
+#include "state/platform.h"
 
 // Removes the timer and the sound and closes the library, then ends the
 // process by the signal that ended the loop, if one did.

@@ -4,8 +4,8 @@
 // game's icon.
 #include <allegro.h>
 
-#include "shell/platform.h"
 #include "shell/window_name.h"
+#include "state/platform.h"
 
 // Called before the graphics mode is set: X11 reads the class when it
 // creates the window.

@@ -7,12 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "sound/data_folder.h"
+#include "state/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +23,8 @@ static const char *bare_name(const char *path)
 }
 
 // Notes in BACK the current folder: its name, or where it has none (it was
-// deleted, on a system that allows that) a descriptor of it. False when
-// neither can be had.
+// deleted, on a system that allows that) the platform's hold of it. False
+// when neither can be had.
 static bool note_current_folder(DATA_FOLDER_BACK *back)
 {
    std::error_code error;
@@ -37,12 +33,8 @@ static bool note_current_folder(DATA_FOLDER_BACK *back)
       back->path = here.string();
       return true;
    }
-#ifndef _WIN32
-   back->folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   back->folder = hold_current_folder();
    return back->folder != -1;
-#else
-   return false;
-#endif
 }
 
 // Returns the name to open PATH by: PATH itself when it holds no '#';
@@ -72,13 +64,6 @@ void leave_data_folder(DATA_FOLDER_BACK *back)
    std::error_code error;
    if (!back->path.empty())
       fs::current_path(back->path, error);
-#ifndef _WIN32
-   if (back->folder != -1) {
-      if (fchdir(back->folder) != 0) {
-         // Nowhere else to go: the data file is loaded all the same.
-      }
-      close(back->folder);
-   }
-#endif
+   return_to_held_folder(back->folder);
    *back = DATA_FOLDER_BACK{};
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 // The folder to come back to: by name, or where the current folder has no
-// name (it was deleted) by an open descriptor of it.
+// name (it was deleted) by the platform's hold of it (hold_current_folder).
 struct DATA_FOLDER_BACK {
    std::string path;
    int folder = -1;

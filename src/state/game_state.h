@@ -82,15 +82,12 @@ struct GAME_STATE {
    // Fields shared between threads, each atomic: the input thread latches
    // keys, a signal handler notes its signal, the main thread takes them.
    std::atomic<int> ticks;               // logic ticks counted and not yet run; timer_tick
-   std::atomic<unsigned> keys_down;      // watched keys held, a bit each; latch_key_event
+   std::atomic<unsigned> keys_down;      // watched keys held, a bit each (keys.h); latch_key_event
    std::atomic<unsigned> keys_latched;   // pressed, not yet looked at; latch_key_event
    std::atomic<int> quit_signal;         // signal ending the loop, or 0; on_quit_signal
    std::atomic<bool> loop_running;       // true once the loop has begun; run_main_loop
 };
 
 extern GAME_STATE game;
-
-// Esc's bit in keys_down and keys_latched.
-constexpr unsigned ESC_KEY_BIT = 1;
 
 #endif

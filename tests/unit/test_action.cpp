@@ -11,7 +11,7 @@
 #include "action/action.h"
 #include "shell/loop.h"
 #include "sound/effects.h"
-#include "action/key_latch.h"
+#include "state/keys.h"
 #include "test_support.h"
 
 namespace {

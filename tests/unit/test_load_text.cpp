@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "playfield/playfield.h"
+#include "state/keys.h"
 #include "test_support.h"
 
 namespace {
@@ -144,7 +145,7 @@ TEST(LoadText, EscEndsTheWaitOnASilentPipe)
    game.text_path = path.c_str();
    std::thread player([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      game.keys_latched |= ESC_KEY_BIT;
+      game.keys_latched |= watched_bit(KEY_ESC);
    });
    load_text();
    player.join();
@@ -153,7 +154,7 @@ TEST(LoadText, EscEndsTheWaitOnASilentPipe)
    EXPECT_EQ(game.lines_left, 2);
    EXPECT_EQ(table_line(0), padded("A"));
    EXPECT_EQ(table_line(1), padded("B"));
-   EXPECT_TRUE(game.keys_latched & ESC_KEY_BIT);
+   EXPECT_TRUE(game.keys_latched & watched_bit(KEY_ESC));
 }
 
 // The status stays -1 for scripts; one line on stderr says what and why. A

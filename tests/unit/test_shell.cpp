@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "action/key_latch.h"
+#include "state/keys.h"
 #include "shell/loop.h"
-#include "shell/platform.h"
+#include "state/platform.h"
 #include "test_support.h"
 
 namespace {

@@ -54,7 +54,8 @@ function canvasColours(page, x0 = 0, y0 = 0, x1 = 640, y1 = 480) {
     copy.width = 640;
     copy.height = 480;
     const draw = copy.getContext('2d');
-    draw.drawImage(document.getElementById('game'), 0, 0);
+    draw.imageSmoothingEnabled = false;
+    draw.drawImage(document.getElementById('game'), 0, 0, 640, 480);
     const data = draw.getImageData(left, top, right - left, bottom - top).data;
     const n = { bright: 0, dim: 0, yellow: 0, red: 0, yellowX: 0 };
     for (let k = 0; k < data.length; k += 4) {

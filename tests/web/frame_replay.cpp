@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "action/key_latch.h"
+#include "state/keys.h"
 #include "render/render.h"
 #include "shell/loop.h"
 #include "state/game_state.h"

@@ -9,11 +9,13 @@
 // tools/lib/web_site.sh laid them out.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { serve } from './serve.mjs';
+import { serve, serveSite } from './serve.mjs';
 
 const [siteDir, replayDir, desktopReplay, filesDir] = process.argv.slice(2);
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -24,16 +26,18 @@ const DENSE_TEXT = Array(300).fill('#'.repeat(79)).join('\n') + '\n';
 const ONE_LINE = 'kx52 reaches the bottom\n';
 
 // Defines window.canvasPixels(canvas) on every page of CONTEXT: the RGBA
-// pixels a canvas shows, copied onto one of the page's own, as the page's
-// canvas is drawn by the game's worker.
+// pixels of the picture a canvas shows, 640 by 480 for the game's (drawn
+// by its worker, maybe enlarged a whole number of times), copied onto one
+// of the page's own, one pixel of each square.
 function readableCanvases(context) {
   return context.addInitScript(() => {
     window.canvasPixels = (canvas) => {
       const copy = document.createElement('canvas');
-      copy.width = canvas.width;
-      copy.height = canvas.height;
+      copy.width = canvas.id === 'game' ? 640 : canvas.width;
+      copy.height = canvas.id === 'game' ? 480 : canvas.height;
       const draw = copy.getContext('2d');
-      draw.drawImage(canvas, 0, 0);
+      draw.imageSmoothingEnabled = false;
+      draw.drawImage(canvas, 0, 0, copy.width, copy.height);
       return draw.getImageData(0, 0, copy.width, copy.height).data;
     };
   });
@@ -345,6 +349,10 @@ const checks = {
     const canvas = await readCanvas(page);
     expect(await page.textContent('#messages') === '', 'a message offline: ' + await page.textContent('#messages'));
     expect(canvas.count(bright) > 500, 'no text offline: ' + canvas.count(bright));
+    await page.goto(url + 'index.html');
+    await startGame(page, () => page.keyboard.press('Enter'));
+    await waitFrames(page, 60);
+    expect((await readCanvas(page)).count(bright) > 500, 'index.html plays no text offline');
     expectNoErrors(errors);
   },
 
@@ -555,7 +563,12 @@ Object.assign(checks, {
       }), icon.src);
       expect(side === icon.sizes, `${icon.src}: ${side}, not ${icon.sizes}`);
     }
-    expect(data.icons.map((i) => i.sizes).join() === '192x192,512x512', 'icons ' + data.icons.map((i) => i.sizes));
+    const icons = data.icons.map((i) => `${i.sizes} ${i.purpose}`).join();
+    expect(icons === '192x192 any,512x512 any,512x512 maskable', 'icons ' + icons);
+    const share = data.share_target;
+    expect(share && share.method === 'POST' && share.enctype === 'multipart/form-data' &&
+      new URL(share.action, manifest.url).pathname === '/share' && share.params.text === 'text' &&
+      share.params.files[0].name === 'file', 'share target: ' + JSON.stringify(share));
   },
 
   // The site's index.html opened as a file says how to serve it.
@@ -642,6 +655,435 @@ Object.assign(checks, {
   },
 });
 
+// A phone's context: SIZE in CSS pixels, three device pixels to each,
+// touch, a mobile browser; without the service worker unless SW says.
+async function phoneContext(context, width, height, sw = 'block') {
+  const phone = await context.browser().newContext({ viewport: { width, height },
+    deviceScaleFactor: 3, isMobile: true, hasTouch: true, serviceWorkers: sw });
+  await readableCanvases(phone);
+  return phone;
+}
+
+// Opens the page in CONTEXT and waits for its start screen's game.
+async function openStart(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+  return { page, errors };
+}
+
+// The text of the game running or held, decoded.
+function levelText(page) {
+  return page.evaluate(() => new TextDecoder().decode(window.kx52Game.level.bytes));
+}
+
+// Runs the page's bundled axe-core on PAGE: the rules it breaks.
+async function axeViolations(page) {
+  await page.addScriptTag({ path: path.join(ROOT, 'tests/web/node_modules/axe-core/axe.min.js') });
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(' ')})`);
+}
+
+// A request to URL with HEADERS and METHOD: its status, headers and body.
+function request(url, headers = {}, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const r = http.request(url, { method, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (c) => chunks.push(c));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(chunks) }));
+    });
+    r.on('error', reject);
+    r.end();
+  });
+}
+
+// The page on a phone, on a keyboard alone, and for a text from anywhere.
+Object.assign(checks, {
+  // tools/web.sh serve: each file as its brotli or gzip copy when asked
+  // for, decoding to the file itself, else as it is; the build's folder
+  // cached as immutable, the top files revalidated; the page plays
+  // through it; a share no service worker took goes on to the page.
+  async 'the server sends the compressed copies with cache headers'(context) {
+    const { server, url } = await serveSite(ROOT, siteDir);
+    try {
+      const build = JSON.parse(fs.readFileSync(path.join(siteDir, 'version.json'))).build;
+      const cases = [
+        ['', 'gzip, deflate, br', 'br', 'index.html'],
+        ['index.html', 'gzip', 'gzip', 'index.html'],
+        ['sw.js', 'identity', undefined, 'sw.js'],
+        ['version.json', 'br', undefined, 'version.json'],
+        [build + '/kx52.wasm', 'gzip, deflate, br, zstd', 'br', build + '/kx52.wasm'],
+        [build + '/page.js', 'gzip', 'gzip', build + '/page.js'],
+        [build + '/favicon-32.png', 'br', undefined, build + '/favicon-32.png'],
+      ];
+      const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+      const types = { '.wasm': 'application/wasm', '.js': 'text/javascript', '.png': 'image/png', '.json': 'application/json' };
+      for (const [name, accepts, encoding, file] of cases) {
+        const got = await request(url + name, { 'Accept-Encoding': accepts });
+        const h = got.headers;
+        expect(got.status === 200 && h['content-encoding'] === encoding,
+          `${name || '/'}: ${got.status}, encoding ${h['content-encoding']}, not ${encoding}`);
+        const body = decode[encoding](got.body);
+        const local = fs.readFileSync(path.join(siteDir, file.replace(/\/$/, '/index.html')));
+        expect(body.equals(local), `${name || '/'}: the body is not the file`);
+        const type = types[path.extname(file)] || 'text/html';
+        expect(h['content-type'].startsWith(type), `${name || '/'}: type ${h['content-type']}`);
+        const cache = name.startsWith(build) ? 'public, max-age=31536000, immutable' : 'no-cache';
+        expect(h['cache-control'] === cache, `${name || '/'}: cache ${h['cache-control']}`);
+        expect(h.vary === 'Accept-Encoding', `${name || '/'}: vary ${h.vary}`);
+      }
+      const share = await request(url + 'share', { 'Content-Length': '0' }, 'POST');
+      expect(share.status === 303 && share.headers.location === '/', 'a share: ' + share.status);
+      const { page, errors } = await openGame(context, url);
+      await waitFrames(page, 60);
+      expect((await readCanvas(page)).count(bright) > 500, 'no text through the server');
+      expectNoErrors(errors);
+    } finally {
+      server.kill();
+    }
+  },
+
+  // On a phone, upright (a smooth reduction of a picture twice the size)
+  // and sideways (two device pixels each): every stroke of the game's
+  // picture carries the same light for each of its pixels, read from a
+  // screenshot of a picture that stands still (an empty text, won).
+  async 'a phone shows every game pixel as wide as every other'(context, url) {
+    for (const [width, height, smooth] of [[390, 844, true], [844, 390, false]]) {
+      const phone = await phoneContext(context, width, height);
+      const { page, errors } = await openStart(phone, url);
+      const size = `${width} by ${height}`;
+      await pickFile(page, 'empty.txt', '');
+      await page.waitForFunction(() => {
+        const rgba = window.canvasPixels(document.getElementById('game'));
+        let n = 0;
+        for (let k = (240 * 640 + 280) * 4; k < (248 * 640 + 360) * 4; k += 4)
+          if (rgba[k + 1] === 255 && rgba[k] === 0) n++;
+        return n > 30;
+      }, null, { timeout: 60000 });
+      await page.addStyleTag({ content: '#hint, .cover { display: none !important; }' });
+      await waitFrames(page, 5);
+      const shot = (await page.screenshot({ scale: 'device' })).toString('base64');
+      const measured = await page.evaluate(async (png) => {
+        const canvas = document.getElementById('game');
+        const game = window.canvasPixels(canvas);
+        const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+        const copy = new OffscreenCanvas(image.width, image.height);
+        const draw = copy.getContext('2d');
+        draw.drawImage(image, 0, 0);
+        const screen = draw.getImageData(0, 0, image.width, image.height).data;
+        const box = canvas.getBoundingClientRect();
+        const ratio = devicePixelRatio, each = box.width * ratio / 640;
+        const left = box.left * ratio, top = box.top * ratio;
+        const at = (x, y) => (y * 640 + x) * 4;
+        const lit = (x, y) => game[at(x, y) + 1] === 255;
+        const dark = (x, y) => game[at(x, y)] + game[at(x, y) + 1] + game[at(x, y) + 2] === 0;
+        // The light of each run of lit pixels in a row (dark at both ends,
+        // the same run in the rows above and below, so no light comes in
+        // from them): its green summed over its device pixels and its dark
+        // neighbours', in device pixels a game pixel.
+        const run = (x, y) => lit(x, y) && !lit(x - 1, y);
+        const widths = [];
+        for (let y = 1; y < 479; y++)
+          for (let x = 1; x < 639; x++) {
+            if (!run(x, y)) continue;
+            let end = x;
+            while (end < 639 && lit(end, y)) end++;
+            const same = [-1, 0, 1].every((d) => run(x, y + d) && dark(x - 1, y + d) && dark(x - 2, y + d) &&
+              dark(end, y + d) && dark(end + 1, y + d) &&
+              [...Array(end - x).keys()].every((k) => lit(x + k, y + d)));
+            if (x < 2 || end >= 638 || !same) continue;
+            const row = Math.round(top + (y + 0.5) * each - 0.5);
+            let sum = 0;
+            for (let c = Math.floor(left + (x - 1) * each); c < Math.ceil(left + (end + 1) * each); c++)
+              sum += screen[(row * image.width + c) * 4 + 1];
+            widths.push(sum / 255 / (end - x));
+          }
+        return { each, widths, smooth: canvas.classList.contains('smooth'), backing: canvas.width };
+      }, shot);
+      const { each, widths } = measured;
+      const low = Math.min(...widths), high = Math.max(...widths);
+      expect(widths.length > 10, `${size}: only ${widths.length} strokes to measure`);
+      expect(measured.smooth === smooth && (smooth ? each > 1 && each < 2 && measured.backing === 1280
+        : Math.abs(each - 2) < 0.01 && measured.backing === 640),
+        `${size}: ${each} device pixels a game pixel, smooth ${measured.smooth}, drawn ${measured.backing} wide`);
+      expect(low > each * 0.9 && high < each * 1.1,
+        `${size}: strokes ${low.toFixed(2)} to ${high.toFixed(2)} device pixels wide, not all ${each.toFixed(2)}`);
+      expectNoErrors(errors);
+      await phone.close();
+    }
+  },
+
+  // A phone: a pinch and a double tap on the stage leave the page at its
+  // scale; the layout never moves while the page loads, its script
+  // arriving late; every control and button at least 48 by 48.
+  async 'a phone does not zoom or shift, and its targets are large'(context, url) {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      const phone = await phoneContext(context, width, height);
+      const size = `${width} by ${height}`;
+      await phone.addInitScript(() => {
+        window.shifted = 0;
+        new PerformanceObserver((list) => { for (const e of list.getEntries()) window.shifted += e.value; })
+          .observe({ type: 'layout-shift', buffered: true });
+      });
+      const page = await phone.newPage();
+      await page.route('**/page.js', async (route) => {
+        await new Promise((done) => setTimeout(done, 1500));
+        await route.continue();
+      });
+      await page.goto(url);
+      await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+      const small = async () => page.evaluate(() => [...document.querySelectorAll('button, .control')]
+        .map((e) => [e.textContent.trim(), e.getBoundingClientRect()])
+        .filter(([, r]) => r.width > 0 && (r.width < 48 || r.height < 48))
+        .map(([name, r]) => `${name} ${r.width}x${r.height}`));
+      expect((await small()).length === 0, `${size}: small targets on the start screen: ${await small()}`);
+      await page.touchscreen.tap(width / 2, height / 2);
+      await waitFrames(page, 10);
+      expect((await small()).length === 0, `${size}: small targets in play: ${await small()}`);
+      expect(await page.evaluate(() => window.shifted) === 0, `${size}: layout shift ${await page.evaluate(() => window.shifted)}`);
+      const cdp = await phone.newCDPSession(page);
+      const box = await page.locator('#game').boundingBox();
+      const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      // Two fingers put down on the canvas and drawn apart, 40 to 300
+      // pixels, as a pinch to zoom (the page's scale would go to its most,
+      // 5), then a double tap.
+      const fingers = (type, apart) => cdp.send('Input.dispatchTouchEvent', { type,
+        touchPoints: type === 'touchEnd' ? [] : [-1, 1].map((side, id) => ({ x: centre.x + side * apart, y: centre.y, id })) });
+      await fingers('touchStart', 20);
+      for (let apart = 25; apart <= 150; apart += 5) await fingers('touchMove', apart);
+      await fingers('touchEnd');
+      await cdp.send('Input.synthesizeTapGesture', { ...centre, tapCount: 2, gestureSourceType: 'touch' });
+      await page.waitForTimeout(500);
+      const scale = await page.evaluate(() => window.visualViewport.scale);
+      expect(scale === 1, `${size}: a pinch or a double tap zoomed the page to ${scale}`);
+      await phone.close();
+    }
+  },
+
+  // axe-core on the start screen, a game and the end screen, on a desktop
+  // and a phone: no rule broken.
+  async 'axe-core finds nothing on the start, playing and end screens'(context, url) {
+    for (const [width, height] of [[1280, 720], [390, 844]]) {
+      const screen = width < 500 ? await phoneContext(context, width, height)
+        : await context.browser().newContext({ viewport: { width, height }, serviceWorkers: 'block' });
+      const { page } = await openStart(screen, url);
+      const found = { start: await axeViolations(page) };
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 10);
+      found.playing = await axeViolations(page);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('#ended', { state: 'visible', timeout: 30000 });
+      found.end = await axeViolations(page);
+      for (const [name, list] of Object.entries(found))
+        expect(list.length === 0, `${width} by ${height}, ${name}: ${list.join('; ')}`);
+      await screen.close();
+    }
+  },
+
+  // The keyboard alone: Tab reaches every button, each with a visible
+  // focus, and never the canvas behind a screen; Enter on the start
+  // screen's "Play your own text file" and Space on the end screen's open
+  // the file picker, whose file plays.
+  async 'Tab reaches every control and Enter or Space opens the file picker'(context, url) {
+    const { page, errors } = await openStart(context, url);
+    // Listened for from the start: Playwright takes the file pickers over
+    // only some time after the first listener.
+    const choosers = [];
+    page.on('filechooser', (c) => choosers.push(c));
+    const reached = [];
+    for (let k = 0; k < 8; k++) {
+      await page.keyboard.press('Tab');
+      reached.push(await page.evaluate(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        return [e.tagName, e.textContent.trim(), e.closest('.cover') ? e.closest('.cover').id : '',
+          style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 1];
+      }));
+    }
+    // The page's last control hands the focus to the browser, which
+    // hands it back to the first: the document between them.
+    const controls = reached.filter(([tag]) => tag !== 'BODY');
+    const shown = controls.filter(([, , cover]) => cover === 'start');
+    for (const words of ['Play your own text file', 'Paste a text'])
+      expect(shown.some(([, text]) => text === words), `Tab did not reach ${words}: ${JSON.stringify(reached)}`);
+    expect(controls.every(([tag, , , ring]) => tag === 'BUTTON' && ring), 'Tab reached: ' + JSON.stringify(controls));
+    expect(await page.evaluate(() => window.kx52Game.webAllegro.framesShown) <= 2, 'Tab started the game');
+    // Enter on the start screen's file button, Space on the end screen's.
+    for (const [screen, key, name] of [['start', 'Enter', 'first.txt'], ['ended', 'Space', 'second.txt']]) {
+      await page.focus(`#${screen} button.pick`);
+      const before = choosers.length;
+      await page.keyboard.press(key);
+      const games = await page.evaluate(() => window.kx52Games);
+      for (let tries = 0; tries < 300 && choosers.length === before; tries++) await page.waitForTimeout(100);
+      expect(choosers.length > before, `${key} on the ${screen} screen opened no file picker`);
+      await choosers[before].setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(ONE_LINE) });
+      await waitNextGame(page, games);
+      expect(await page.textContent('#level') === 'Level: ' + name, `${key}: the level is not ${name}`);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('#ended', { state: 'visible', timeout: 30000 });
+    }
+    expectNoErrors(errors);
+  },
+
+  // While the files come, the start screen says so and its progress bar
+  // stands between empty and full; once the game is ready the bar goes.
+  async 'the start screen shows the files arriving'(context, url) {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await page.route('**/sounds.dat', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => { const p = document.getElementById('progress'); return p.value > 0.2; });
+    const [value, word] = await page.evaluate(() =>
+      [document.getElementById('progress').value, document.getElementById('go').textContent]);
+    expect(value < 1 && word === 'Loading...', `while sounds.dat waits: progress ${value}, "${word}"`);
+    release();
+    await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+    expect(!(await page.isVisible('#progress')), 'the progress bar stays once the game is ready');
+  },
+
+  // Drops and files: a folder dropped (as Chromium and Firefox give one:
+  // an entry that is a directory, or a file that cannot be read) is
+  // refused in one line and the game plays on; a binary file, and one
+  // named "..", are levels.
+  async 'a dropped folder is refused in a line, and any file is a level'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    for (const how of ['entry', 'read']) {
+      const games = await page.evaluate(() => window.kx52Games);
+      await page.evaluate((kind) => {
+        const folder = { name: 'notes', slice: () => ({ arrayBuffer: () => Promise.reject(new DOMException('gone', 'NotFoundError')) }) };
+        const transfer = { files: [folder], items: kind === 'entry'
+          ? [{ webkitGetAsEntry: () => ({ isDirectory: true, name: 'notes' }) }] : [] };
+        const drop = new Event('drop', { bubbles: true, cancelable: true });
+        Object.defineProperty(drop, 'dataTransfer', { value: transfer });
+        document.body.dispatchEvent(drop);
+      }, how);
+      await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
+      const said = await page.textContent('#messages');
+      expect(said.split('\n').filter(Boolean).length === 1 && said.includes("'notes'"), `${how}: said ${JSON.stringify(said)}`);
+      await waitFrames(page, 10);
+      expect(await page.evaluate(() => window.kx52Games) === games, `${how}: a folder made a game`);
+    }
+    const binary = Buffer.from(Array.from({ length: 4096 }, (_, k) => (k * 7) & 0xFF));
+    for (const name of ['data.bin', '..']) {
+      const games = await page.evaluate(() => window.kx52Games);
+      await page.setInputFiles('#pick', { name, mimeType: 'application/octet-stream', buffer: binary });
+      await waitNextGame(page, games);
+      expect(await page.textContent('#messages') === '', `${name}: ${await page.textContent('#messages')}`);
+      expect(await page.evaluate(() => window.kx52ExitStatus) === undefined, `${name}: the game ended`);
+    }
+    expectNoErrors(errors);
+  },
+
+  // A text pasted with Ctrl+V (a paste event) plays at once; "Paste a
+  // text" on the end screen plays the clipboard's text.
+  async 'a pasted text plays'(context, url) {
+    const { page, errors } = await openGame(context, url);
+    let games = await page.evaluate(() => window.kx52Games);
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, DENSE_TEXT);
+    await waitNextGame(page, games);
+    expect(await page.textContent('#level') === 'Level: pasted text', 'the level is ' + await page.textContent('#level'));
+    expect(await levelText(page) === DENSE_TEXT, 'the game plays another text than the one pasted');
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
+    await page.evaluate((text) => navigator.clipboard.writeText(text), ONE_LINE);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ended', { state: 'visible', timeout: 30000 });
+    games = await page.evaluate(() => window.kx52Games);
+    await page.click('#ended button.paste');
+    await page.waitForFunction((n) => window.kx52Games > n && window.kx52Game.level, games);
+    await waitFrames(page, 10);
+    expect(await levelText(page) === ONE_LINE, 'Paste a text played ' + JSON.stringify(await levelText(page)));
+    expectNoErrors(errors);
+  },
+
+  // The installed app as a share target: a text, and then a file, posted
+  // to the manifest's share action as another app shares them; the
+  // service worker keeps each and opens the page, which holds it as the
+  // level until a key starts it.
+  async 'a text or file shared with the installed app plays'(context, url) {
+    const { page, errors } = await openStart(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    // A form's text goes with CRLF line ends: the text shared has none.
+    for (const [what, share, name, text] of [['text', { text: 'a shared line' }, 'shared text', 'a shared line'],
+      ['file', { file: DENSE_TEXT }, 'notes.txt', DENSE_TEXT]]) {
+      await page.evaluate((s) => {
+        const form = document.createElement('form');
+        form.method = 'post';
+        form.enctype = 'multipart/form-data';
+        form.action = location.origin + '/share';
+        const field = (key) => {
+          const input = document.createElement(key === 'file' ? 'input' : 'textarea');
+          input.name = key;
+          form.append(input);
+          return input;
+        };
+        if (s.text) field('text').value = s.text;
+        field('title').value = 'from another app';
+        if (s.file) {
+          const input = field('file');
+          input.type = 'file';
+          const files = new DataTransfer();
+          files.items.add(new File([s.file], 'notes.txt', { type: 'text/plain' }));
+          input.files = files.files;
+        }
+        document.body.append(form);
+        form.submit();
+      }, share);
+      await page.waitForURL((u) => u.pathname === '/' && u.search === '', { timeout: 30000 });
+      await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+      expect(await page.textContent('#level') === 'Level: ' + name, `${what}: the level is ${await page.textContent('#level')}`);
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 10);
+      expect(await levelText(page) === text, `${what}: the game plays another text`);
+    }
+    expectNoErrors(errors);
+  },
+
+  // A host that put a new build in place of the old during a visitor's
+  // first load (the old index.html, version.json and page's scripts came,
+  // then the old folder went): the page loads the new build and plays.
+  async 'a build gone during a first load gives way to the new one'(context) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kx52-gone-'));
+    try {
+      const files = path.join(work, 'files');
+      fs.cpSync(filesDir, files, { recursive: true });
+      execFileSync(path.join(ROOT, 'tools/lib/web_site.sh'), [files, path.join(work, 'old')]);
+      fs.appendFileSync(path.join(files, 'page.js'), 'window.kx52Version = 2;\n');
+      execFileSync(path.join(ROOT, 'tools/lib/web_site.sh'), [files, path.join(work, 'new')]);
+      const { server, url } = await serve({ '/': path.join(work, 'new') });
+      try {
+        const page = await context.newPage();
+        const old = (name) => fs.readFileSync(path.join(work, 'old', name));
+        await page.route(url, (route) => route.fulfill({ contentType: 'text/html', body: old('index.html') }), { times: 1 });
+        await page.route('**/version.json', (route) => route.fulfill({ contentType: 'application/json', body: old('version.json') }), { times: 1 });
+        const build = JSON.parse(old('version.json')).build;
+        for (const name of ['page.css', 'touch.css', 'web_host.js', 'controls.js', 'page.js'])
+          await page.route(`**/${build}/${name}`, (route) => route.fulfill({
+            contentType: name.endsWith('.css') ? 'text/css' : 'text/javascript', body: old(`${build}/${name}`) }));
+        await page.goto(url);
+        await startGame(page, () => page.keyboard.press('Enter'));
+        expect(await page.evaluate(() => window.kx52Version) === 2, 'the new build does not run');
+      } finally {
+        server.close();
+      }
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  },
+});
+
 const { server, url } = await serve({ '/': siteDir, '/replay/': replayDir });
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
@@ -655,7 +1097,7 @@ for (const [name, check] of Object.entries(checks)) {
   // checks run without the page's, except the one that tests it.
   const context = await browser.newContext({
     viewport: { width: 1280, height: 720 },
-    serviceWorkers: name.includes('offline') ? 'allow' : 'block',
+    serviceWorkers: /offline|shared with/.test(name) ? 'allow' : 'block',
   });
   await readableCanvases(context);
   const started = Date.now();

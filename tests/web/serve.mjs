@@ -1,5 +1,7 @@
-// A static file server on localhost for the browser checks and the
-// benchmark: each mount (a URL prefix) serves one folder.
+// The servers of the browser checks, the benchmark and the audit: a static
+// file server on localhost whose mounts (URL prefixes) serve one folder
+// each, and the site's own server, tools/lib/web_serve.py.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -39,5 +41,19 @@ export function serve(folders) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () =>
       resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+// Starts tools/lib/web_serve.py (from the checkout at ROOT) on SITE, its
+// errors to STDERR ('inherit' or 'ignore'): the server and its address.
+export function serveSite(root, site, stderr = 'ignore') {
+  const server = spawn('python3', ['-u', path.join(root, 'tools/lib/web_serve.py'), site, '0'],
+    { stdio: ['ignore', 'pipe', stderr] });
+  return new Promise((resolve, reject) => {
+    server.stdout.on('data', (d) => {
+      const found = /at (http:\S+)/.exec(String(d));
+      if (found) resolve({ server, url: found[1] });
+    });
+    server.on('exit', () => reject(new Error('web_serve.py ended')));
   });
 }

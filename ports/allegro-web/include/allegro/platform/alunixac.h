@@ -1,9 +1,7 @@
-/* What Emscripten's C library and WebAssembly give Allegro: every colour
- * depth, a little-endian machine, no threads, no X and no Unix sound
- * drivers, and a plain main(). */
-#define ALLEGRO_COLOR8
-#define ALLEGRO_COLOR16
-#define ALLEGRO_COLOR24
+/* What Emscripten's C library and WebAssembly give Allegro: 32-bit colour
+ * only (the game draws at 32 bits; the drawing routines of the other
+ * depths were most of the module's bytes), a little-endian machine, no
+ * threads, no X and no Unix sound drivers, and a plain main(). */
 #define ALLEGRO_COLOR32
 
 #define ALLEGRO_HAVE_DIRENT_H

@@ -1,23 +1,15 @@
 // The latch of short key presses, between Allegro's input thread and the
 // main thread.
-#include "action/key_latch.h"
+#include "state/keys.h"
 #include "state/game_state.h"
 
 // The bit of a watched key in keys_down and keys_latched, 0 for the others.
-static unsigned watched_bit(int scancode)
+unsigned watched_bit(int scancode)
 {
-   switch (scancode) {
-   case KEY_ESC:
-      return ESC_KEY_BIT;
-   case KEY_SPACE:
-      return 2;
-   case KEY_LEFT:
-      return 4;
-   case KEY_RIGHT:
-      return 8;
-   default:
-      return 0;
-   }
+   for (const WATCHED_KEY &watched : WATCHED_KEYS)
+      if (watched.scancode == scancode)
+         return watched.bit;
+   return 0;
 }
 
 // The keyboard's low-level callback: a press has the scancode, a release the
@@ -44,4 +36,11 @@ bool key_held_or_tapped(int scancode)
    unsigned bit = watched_bit(scancode);
    bool tapped = (game.keys_latched.fetch_and(~bit) & bit) != 0;
    return key[scancode] || tapped;
+}
+
+// Whether a key is held now or was pressed since the last look; the press
+// stays latched for the look that takes it.
+bool key_held_or_latched(int scancode)
+{
+   return key[scancode] || (game.keys_latched & watched_bit(scancode)) != 0;
 }

@@ -5,11 +5,13 @@
 // of a layer shows source column first-of-its-column and source row
 // first-of-its-row (a separable enlargement, columns in order), so drawing
 // with them copies each echo pixel to the very page pixels the library
-// would, and skips the same mask pixels.
+// would, and skips the same mask pixels; and only if each chunk of page
+// columns shows at most four source columns in one of a few patterns, as
+// every enlargement of the four layers does, so a row of bits is laid four
+// source columns at a time.
 #include <cstring>
 
 #include "render/fast_field.h"
-#include "render/render.h"
 
 namespace {
 
@@ -18,9 +20,6 @@ uint32_t marker(int x, int y)
 {
    return 0x1000000u | (uint32_t)y << 12 | (uint32_t)x;
 }
-
-LAYER_MAP maps[ECHO_LAYER_COUNT];
-int maps_state;   // 0 not yet looked at, 1 usable, -1 not usable
 
 // Reads one layer's map back from a stretched marker; false if it is not a
 // separable enlargement in order.
@@ -91,7 +90,6 @@ bool find_chunks(LAYER_MAP &m)
             for (int k = 0; k < CHUNK; k++)
                m.pattern_lanes[p][v][k] = v >> (3 - shape[k]) & 1 ? ~0u : 0u;
       }
-      m.chunk_source[c] = (short)first;
       m.chunk_byte[c] = (unsigned char)((m.sx + first) >> 3);
       m.chunk_shift[c] = (unsigned char)(12 - ((m.sx + first) & 7));
       m.chunk_pattern[c] = (unsigned char)p;
@@ -99,8 +97,10 @@ bool find_chunks(LAYER_MAP &m)
    return true;
 }
 
+}   // namespace
+
 // Stretches a marker bitmap once per layer and reads the maps back.
-bool find_maps(void)
+bool find_layer_maps(void)
 {
    BITMAP *source = create_bitmap_ex(32, WINDOW_W, WINDOW_H);
    BITMAP *stretched = create_bitmap_ex(32, WINDOW_W, WINDOW_H);
@@ -112,22 +112,11 @@ bool find_maps(void)
       clear_to_color(stretched, (int)MASK_PIXEL);
       const ECHO_LAYER &l = ECHO_LAYERS[k];
       masked_stretch_blit(source, stretched, l.x, l.y, l.w, l.h, 0, 0, WINDOW_W, WINDOW_H);
-      ok = read_map(stretched, l, maps[k]);
-      if (ok)
-         maps[k].chunked = find_chunks(maps[k]);
+      ok = read_map(stretched, l, fast.maps[k]) && find_chunks(fast.maps[k]);
    }
    if (source)
       destroy_bitmap(source);
    if (stretched)
       destroy_bitmap(stretched);
    return ok;
-}
-
-}   // namespace
-
-const LAYER_MAP *echo_layer_maps(void)
-{
-   if (maps_state == 0)
-      maps_state = find_maps() ? 1 : -1;
-   return maps_state > 0 ? maps : nullptr;
 }

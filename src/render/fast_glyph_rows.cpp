@@ -17,22 +17,14 @@
 
 namespace {
 
-constexpr int GLYPH_CODES = 2048;   // every code of one or two UTF-8 bytes
 constexpr uint32_t INK = 0xFFFFFF;
-
-unsigned char glyph_bits[GLYPH_CODES][CELL_SIZE];   // pixel rows, bit 7 leftmost
-bool glyph_known[GLYPH_CODES];
-int glyphs_state;   // 0 not yet looked at, 1 usable, -1 not usable
-
-// For each eight bits, eight pixel masks: all ones where the bit is set.
-uint32_t bit_masks[256][CELL_SIZE];
 
 // Fills bit_masks, leftmost pixel in bit 7.
 void make_bit_masks(void)
 {
    for (int bits = 0; bits < 256; bits++)
       for (int k = 0; k < CELL_SIZE; k++)
-         bit_masks[bits][k] = bits >> (CELL_SIZE - 1 - k) & 1 ? ~0u : 0u;
+         fast.bit_masks[bits][k] = bits >> (CELL_SIZE - 1 - k) & 1 ? ~0u : 0u;
 }
 
 // Draws code c alone and reads its cell back; false when it does not fit it.
@@ -51,23 +43,8 @@ bool read_glyph(BITMAP *scratch, int c)
          if (p != 0 && (p != INK || !in_cell))
             return false;
          if (p == INK)
-            glyph_bits[c][y - CELL_SIZE] |= (unsigned char)(0x80 >> (x - CELL_SIZE));
+            fast.glyph_bits[c][y - CELL_SIZE] |= (unsigned char)(0x80 >> (x - CELL_SIZE));
       }
-   return true;
-}
-
-// Reads every code's glyph; false if the text is not decoded as UTF-8.
-bool read_glyphs(void)
-{
-   if (get_uformat() != U_UTF8)
-      return false;
-   make_bit_masks();
-   BITMAP *scratch = create_bitmap_ex(32, 3 * CELL_SIZE, 3 * CELL_SIZE);
-   if (!scratch)
-      return false;
-   for (int c = 1; c < GLYPH_CODES; c++)
-      glyph_known[c] = read_glyph(scratch, c);
-   destroy_bitmap(scratch);
    return true;
 }
 
@@ -76,7 +53,7 @@ bool read_glyphs(void)
 inline void put_bits(uint32_t *out, unsigned bits, uint32_t colour)
 {
    uint32_t set[CELL_SIZE], pixels[CELL_SIZE];
-   memcpy(set, bit_masks[bits], sizeof set);
+   memcpy(set, fast.bit_masks[bits], sizeof set);
    memcpy(pixels, out, sizeof pixels);
    for (int k = 0; k < CELL_SIZE; k++)
       pixels[k] = (pixels[k] & ~set[k]) | (colour & set[k]);
@@ -88,18 +65,25 @@ inline void put_bits(uint32_t *out, unsigned bits, uint32_t colour)
 inline void write_bits(uint32_t *out, unsigned bits, uint32_t colour)
 {
    uint32_t set[CELL_SIZE];
-   memcpy(set, bit_masks[bits], sizeof set);
+   memcpy(set, fast.bit_masks[bits], sizeof set);
    for (int k = 0; k < CELL_SIZE; k++)
       out[k] = (colour & set[k]) | (MASK_PIXEL & ~set[k]);
 }
 
 }   // namespace
 
-bool glyph_rows_ready(void)
+// Reads every code's glyph, as usetc encodes it: the text is decoded as
+// UTF-8 (fast_field_fits asks before the tables are made).
+bool read_glyphs(void)
 {
-   if (glyphs_state == 0)
-      glyphs_state = read_glyphs() ? 1 : -1;
-   return glyphs_state > 0;
+   make_bit_masks();
+   BITMAP *scratch = create_bitmap_ex(32, 3 * CELL_SIZE, 3 * CELL_SIZE);
+   if (!scratch)
+      return false;
+   for (int c = 1; c < GLYPH_CODES; c++)
+      fast.glyph_known[c] = read_glyph(scratch, c);
+   destroy_bitmap(scratch);
+   return true;
 }
 
 void decode_text_row(const unsigned char *row, TEXT_ROW &text)
@@ -115,7 +99,8 @@ void decode_text_row(const unsigned char *row, TEXT_ROW &text)
       if (c == 0)
          return;
       // One unsigned comparison keeps negative codes out of the tables too.
-      if ((unsigned)c >= (unsigned)GLYPH_CODES || !glyph_known[c] || text.cells == FIELD_COLS) {
+      if ((unsigned)c >= (unsigned)GLYPH_CODES || !fast.glyph_known[c]
+          || text.cells == FIELD_COLS) {
          text.cells = -1;
          return;
       }
@@ -126,7 +111,7 @@ void decode_text_row(const unsigned char *row, TEXT_ROW &text)
 void put_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colour)
 {
    for (int k = 0; k < text.cells; k++) {
-      put_bits(line + k * CELL_SIZE, glyph_bits[text.codes[k]][j], colour);
+      put_bits(line + k * CELL_SIZE, fast.glyph_bits[text.codes[k]][j], colour);
    }
 }
 
@@ -135,7 +120,7 @@ int write_glyph_line(uint32_t *line, const TEXT_ROW &text, int j, uint32_t colou
 {
    int end = 0;
    for (int k = 0; k < text.cells; k++) {
-      unsigned bits = glyph_bits[text.codes[k]][j];
+      unsigned bits = fast.glyph_bits[text.codes[k]][j];
       cell_bits[k] = (unsigned char)bits;
       write_bits(line + k * CELL_SIZE, bits, colour);
       if (bits)

@@ -9,7 +9,7 @@
 // - a page row that shows the same four echo rows as the row above gets
 //   the same buffer, which is reused as it stands;
 // - echo columns from a row's span on hold the mask colour and are skipped.
-// An echo row kept as bits is read from them (echo_bits.cpp) rather than
+// An echo row kept as bits is read from them (fast_echo_bits.cpp) rather than
 // from its pixels, which hold the same picture.
 #include <algorithm>
 #include <cstring>
@@ -17,9 +17,6 @@
 #include "render/fast_field.h"
 
 namespace {
-
-uint32_t composed[WINDOW_W];   // the layers of one page row; mask where none
-int composed_end;              // columns from here on hold the mask colour
 
 // The pixel a layer leaves at a page column: the source pixel, or what is
 // there already where the source pixel is the mask colour. Without a branch,
@@ -50,10 +47,10 @@ template <int FACTOR> void stretch_whole(const uint32_t *source, int n)
       uint32_t p[CHUNK];
       for (int k = 0; k < CHUNK; k++)
          p[k] = source[(x + k) / FACTOR];
-      lay_chunk(composed + x, p);
+      lay_chunk(fast.composed + x, p);
    }
    for (; x < end; x++)
-      composed[x] = over(composed[x], source[x / FACTOR]);
+      fast.composed[x] = over(fast.composed[x], source[x / FACTOR]);
 }
 
 // Fills page columns [0, end), each from the source column its map gives.
@@ -64,19 +61,19 @@ void stretch_mapped(const uint32_t *source, int end, const LAYER_MAP &m)
       uint32_t p[CHUNK];
       for (int k = 0; k < CHUNK; k++)
          p[k] = source[m.column[x + k]];
-      lay_chunk(composed + x, p);
+      lay_chunk(fast.composed + x, p);
    }
    for (; x < end; x++)
-      composed[x] = over(composed[x], source[m.column[x]]);
+      fast.composed[x] = over(fast.composed[x], source[m.column[x]]);
 }
 
 // True when page row y shows the same echo rows as page row y - 1.
-bool same_rows_as_above(const LAYER_MAP *maps, int y)
+bool same_rows_as_above(int y)
 {
    if (y == 0)
       return false;
    for (int k = 0; k < ECHO_LAYER_COUNT; k++)
-      if (maps[k].row[y] != maps[k].row[y - 1])
+      if (fast.maps[k].row[y] != fast.maps[k].row[y - 1])
          return false;
    return true;
 }
@@ -85,30 +82,30 @@ bool same_rows_as_above(const LAYER_MAP *maps, int y)
 
 void put_layers(uint32_t *line)
 {
-   for (int c = 0; c < composed_end / CHUNK; c++)
-      lay_chunk(line + c * CHUNK, composed + c * CHUNK);
+   for (int c = 0; c < fast.composed_end / CHUNK; c++)
+      lay_chunk(line + c * CHUNK, fast.composed + c * CHUNK);
 }
 
-bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y)
+bool compose_layers(BITMAP *echo, int y)
 {
    if (y == 0)
-      composed_end = WINDOW_W;   // whatever the last frame left in the buffer
-   else if (same_rows_as_above(maps, y))
-      return composed_end > 0;
-   std::fill(composed, composed + composed_end, MASK_PIXEL);
-   composed_end = 0;
+      fast.composed_end = WINDOW_W;   // whatever the last frame left in the buffer
+   else if (same_rows_as_above(y))
+      return fast.composed_end > 0;
+   std::fill(fast.composed, fast.composed + fast.composed_end, MASK_PIXEL);
+   fast.composed_end = 0;
    for (int k = 0; k < ECHO_LAYER_COUNT; k++) {
-      const LAYER_MAP &m = maps[k];
+      const LAYER_MAP &m = fast.maps[k];
       int sy = m.row[y];
-      const ECHO_ROW &row = echo_rows[sy];
+      const ECHO_ROW &row = fast.echo_rows[sy];
       int n = std::min(m.sw, row.span - m.sx);
       if (n <= 0)
          continue;
       int layer_end = m.first[n - 1] + m.count[n - 1];
       int chunks_end = (layer_end + CHUNK - 1) / CHUNK * CHUNK;
-      composed_end = std::max(composed_end, chunks_end);
+      fast.composed_end = std::max(fast.composed_end, chunks_end);
       if (row.as_bits) {
-         stretch_bits(composed, row, m, chunks_end);
+         stretch_bits(fast.composed, row, m, chunks_end);
          continue;
       }
       const uint32_t *source = (const uint32_t *)echo->line[sy] + m.sx;
@@ -127,5 +124,5 @@ bool compose_layers(BITMAP *echo, const LAYER_MAP *maps, int y)
          break;
       }
    }
-   return composed_end > 0;
+   return fast.composed_end > 0;
 }

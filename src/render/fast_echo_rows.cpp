@@ -14,11 +14,9 @@
 
 #include "render/fast_field.h"
 
-ECHO_ROW echo_rows[WINDOW_H];
-
 void forget_echo_rows(void)
 {
-   for (ECHO_ROW &row : echo_rows) {
+   for (ECHO_ROW &row : fast.echo_rows) {
       row.span = WINDOW_W;
       row.as_bits = false;
    }
@@ -30,8 +28,8 @@ namespace {
 void clear_rest(BITMAP *echo, int y, int x)
 {
    uint32_t *line = (uint32_t *)echo->line[y];
-   if (echo_rows[y].span > x)
-      std::fill(line + x, line + echo_rows[y].span, MASK_PIXEL);
+   if (fast.echo_rows[y].span > x)
+      std::fill(line + x, line + fast.echo_rows[y].span, MASK_PIXEL);
 }
 
 // Draws a row that textout_ex must draw, after clearing its pixel rows.
@@ -39,8 +37,8 @@ void draw_slow_row(BITMAP *echo, const unsigned char *row, int y, int colour)
 {
    for (int j = y; j < y + CELL_SIZE && j < WINDOW_H; j++) {
       clear_rest(echo, j, 0);
-      echo_rows[j].span = WINDOW_W;
-      echo_rows[j].as_bits = false;
+      fast.echo_rows[j].span = WINDOW_W;
+      fast.echo_rows[j].as_bits = false;
    }
    textout_ex(echo, font, (const char *)row, 0, y, colour, -1);
 }
@@ -51,7 +49,7 @@ void draw_echo_rows(BITMAP *echo, const TEXT_ROW *rows, int offset)
 {
    for (int y = 0; y < offset; y++) {
       clear_rest(echo, y, 0);
-      echo_rows[y].span = 0;
+      fast.echo_rows[y].span = 0;
    }
    for (int r = 0; r < FIELD_ROWS; r++) {
       int top = r * CELL_SIZE + offset;
@@ -61,7 +59,7 @@ void draw_echo_rows(BITMAP *echo, const TEXT_ROW *rows, int offset)
          continue;
       }
       for (int y = top; y < top + CELL_SIZE && y < WINDOW_H; y++) {
-         ECHO_ROW &kept = echo_rows[y];
+         ECHO_ROW &kept = fast.echo_rows[y];
          uint32_t *line = (uint32_t *)echo->line[y];
          memset(kept.bits, 0, sizeof kept.bits);
          int end = write_glyph_line(line, rows[r], y - top, (uint32_t)dim, kept.bits);
