@@ -232,7 +232,7 @@ read -r bare_med bare_p90 bare_n < <(summary bare "$work/sound_ms.txt")
 read -r pic_med pic_p90 pic_n < <(summary picture "$work/picture_ms.txt")
 missed=$(awk '$3 < 0' "$work/onsets.txt" | wc -l)
 missed_pictures=$(awk '$1 == "picture" && $4 == 0' "$work/presses.txt" | wc -l)
-buffer() { grep -m1 '^hw_params' "$1" 2>/dev/null | cut -d' ' -f3- ; }
+buffer() { grep '^hw_params' "$1" 2>/dev/null | tail -n 1 | cut -d' ' -f3- ; }
 xruns() { grep -c '^xrun' "$1" 2>/dev/null; }
 
 echo "sound_latency: $rounds rounds; load average $load_before before, $load_after after; $(nproc) cores"

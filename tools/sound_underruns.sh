@@ -149,7 +149,7 @@ rms=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$work/capture.raw" -n trim 3 
   awk '/RMS +amplitude/ { if ($3 > 0) printf "%.1f\n", 20 * log($3) / log(10) }')
 
 echo "sound_underruns: $seconds s, $([ "$fire" = 1 ] && echo "Space held, sweeping" || echo "no keys"); $loops busy loops beside the game on cores $cores; load average $load_before at the start, $load_after at the end"
-echo "  game's ALSA buffer: $(grep -m1 '^hw_params' "$game/alsa.log" | cut -d' ' -f3-); game lost by the end: $lost"
+echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
 echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
 awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"
 echo "  capture RMS from 3 s: ${rms:-?} dBFS"

@@ -4,7 +4,7 @@
 # to it through pipewire-alsa): the game's own short periods when the
 # player's ~/.allegrorc names no buffer, the player's figures when it does.
 # The probe preloaded into the game (tools/sound_latency/alsa_probe.cpp)
-# logs the parameters the stream was opened with. No time is checked.
+# logs the parameters every stream was opened with. No time is checked.
 set -u
 root=${KX52_SOURCE_DIR:-$(dirname "$0")/../..}
 source "$root/tests/e2e/lib/e2e.sh"
@@ -27,9 +27,11 @@ opened_buffer() {
   cd "$dir" || exit 1
   E2E_GAME_LAUNCHER="env -u ALLEGRO -u ALSA_CONFIG_PATH HOME=$dir LD_PRELOAD=$KX52_ALSA_PROBE KX52_ALSA_LOG=$dir/alsa.log" \
     e2e_start_game >/dev/null
-  e2e_wait_for 20 grep -q '^hw_params' alsa.log
   e2e_quit >/dev/null
-  OPENED=$(grep -m1 '^hw_params' alsa.log | grep -o 'period=[0-9]* periods=[0-9]*')
+  # The sound is installed before the window opens. The game's first look
+  # at the device (whether it answers at all) opens a stream of its own
+  # before Allegro's: Allegro's is the last.
+  OPENED=$(grep '^hw_params' alsa.log | tail -n 1 | grep -o 'period=[0-9]* periods=[0-9]*')
   cd "$E2E_TMP" || exit 1
 }
 
