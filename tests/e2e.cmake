@@ -38,6 +38,13 @@ kx52_add_e2e_test(e2e_music_hostile music_hostile.sh 240 LABELS sound)
 # A sound device that does not answer (a stopped PipeWire, an unread FIFO)
 # or is not there, and a running PipeWire (tools/lib/sound_server.sh).
 kx52_add_e2e_test(e2e_sound_device sound_device.sh 300 LABELS sound)
+# The buffer the sound opens with through a private PipeWire, the player's
+# own settings winning; the latency it gives is measured, not tested, by
+# tools/sound_latency.sh.
+if(TARGET kx52_alsa_probe)
+  kx52_add_e2e_test(e2e_sound_buffer sound_buffer.sh 180 LABELS sound
+    ENVIRONMENT KX52_ALSA_PROBE=$<TARGET_FILE:kx52_alsa_probe>)
+endif()
 # The one danger of a datafile that shows in Allegro's mixer, not its
 # loader.
 if(TARGET load_unchecked)

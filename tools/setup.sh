@@ -19,7 +19,7 @@ if [ "${1:-}" = test ]; then
              libpng-dev libxtst-dev shellcheck libebur128-dev
              xfwm4 openbox x11-xserver-utils strace python3
              pipewire pipewire-alsa pipewire-pulse wireplumber pulseaudio-utils dbus
-             libpipewire-0.3-dev)
+             libpipewire-0.3-dev libasound2-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and

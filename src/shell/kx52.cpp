@@ -12,6 +12,7 @@
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "sound/sound_buffer.h"
 #include "state/game_state.h"
 #include "state/keys.h"
 #include "state/platform.h"
@@ -111,6 +112,7 @@ int main(int argc, char *argv[])
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
+   choose_sound_buffer();
    start_sound(sound_answers, argv[0]);
    // Only the seed's low bits matter: they change every second.
    srand((unsigned)time(NULL));
