@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
    set_color_depth(32);
    set_window_title("kx52");
    BITMAP *pages[2] = {NULL, NULL};
+   size_window(scale);
    if (!open_pages(pages)) {
       fprintf(stderr, "kx52_bare_loop: no window with two video pages: %s\n", allegro_error);
       return 1;

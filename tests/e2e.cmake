@@ -1,11 +1,13 @@
 # End-to-end tests: the real game binary, each run under its own Xvfb,
 # driven by xdotool and checked on screenshots, its sound captured through
 # ALSA's file plugin (tests/e2e/NAME.sh, tests/e2e/lib/).
-foreach(e2e_test exit_status window play command_line)
+foreach(e2e_test exit_status window play command_line play_script)
   kx52_add_e2e_test(e2e_${e2e_test} ${e2e_test}.sh 120)
 endforeach()
-# The window at scales 1, 2 and 3 and at the scale that fits three screens.
+# The window at scales 1, 2 and 3 and at the scale that fits four screens;
+# the window on its monitor under xfwm4 and openbox, and the focus.
 kx52_add_e2e_test(e2e_window_scale window_scale.sh 300)
+kx52_add_e2e_test(e2e_desktop_window desktop_window.sh 300)
 
 # The edges of the game's surroundings: short key taps, signals, a lost or
 # silent display, inputs that never end or block, a stalled sound output,
@@ -33,6 +35,16 @@ foreach(sound_test music effects datafile)
   kx52_add_e2e_test(e2e_sound_${sound_test} sound_${sound_test}.sh 240 LABELS sound)
 endforeach()
 kx52_add_e2e_test(e2e_music_hostile music_hostile.sh 240 LABELS sound)
+# A sound device that does not answer (a stopped PipeWire, an unread FIFO)
+# or is not there, and a running PipeWire (tools/lib/sound_server.sh).
+kx52_add_e2e_test(e2e_sound_device sound_device.sh 300 LABELS sound)
+# The buffer the sound opens with through a private PipeWire, the player's
+# own settings winning; the latency it gives is measured, not tested, by
+# tools/sound_latency.sh.
+if(TARGET kx52_alsa_probe)
+  kx52_add_e2e_test(e2e_sound_buffer sound_buffer.sh 180 LABELS sound
+    ENVIRONMENT KX52_ALSA_PROBE=$<TARGET_FILE:kx52_alsa_probe>)
+endif()
 # The one danger of a datafile that shows in Allegro's mixer, not its
 # loader.
 if(TARGET load_unchecked)
@@ -52,7 +64,7 @@ endif()
 # it leaves the package in e2e-deb/ for e2e_install, which installs and runs
 # it (and the `cmake --install` copy) from an empty folder.
 set(KX52_E2E_DEB_DIR ${CMAKE_BINARY_DIR}/e2e-deb)
-kx52_add_e2e_test(e2e_package package.sh 600 LABELS dist ENVIRONMENT KX52_DEB_OUT=${KX52_E2E_DEB_DIR})
+kx52_add_e2e_test(e2e_package package.sh 600 LABELS dist ENVIRONMENT KX52_DEB_OUT=${KX52_E2E_DEB_DIR} KX52_VERSION=${PROJECT_VERSION})
 set_tests_properties(e2e_package PROPERTIES FIXTURES_SETUP kx52_deb)
 kx52_add_e2e_test(e2e_install install.sh 400 LABELS dist
   ENVIRONMENT KX52_DEB=${KX52_E2E_DEB_DIR}/kx52_${PROJECT_VERSION}_amd64.deb)

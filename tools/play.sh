@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
-# Sets up and builds the game, then plays it from build/run. An argument
-# names the text file to play instead of the game's own source. Only the
-# game and its run folder are built (the play preset): tests, benchmarks,
-# generators and tools wait for tools/test.sh.
+# Sets up and builds the game, then plays it with the arguments as typed
+# (see kx52 --help): a text file's path is read from the folder this was
+# started in. Only the game and its run folder are built (the play preset):
+# tests, benchmarks, generators and tools wait for tools/test.sh.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-args=()
-if [ $# -gt 0 ]; then
-  args=("$(realpath -- "$1")")
-fi
-bash tools/setup.sh play
-cd build/run
-exec ./kx52 "${args[@]}"
+root=$(cd "$(dirname "$0")/.." && pwd)
+(cd "$root" && bash tools/setup.sh play)
+exec "$root/build/run/kx52" "$@"

@@ -10,13 +10,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config dpkg-dev liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
+packages=(g++ cmake make pkg-config dpkg-dev liballegro4-dev libx11-dev libxrandr-dev libxinerama-dev
+          libasound2-dev libdumb1-dev libaldmb1-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev jq libxml2-utils libbenchmark-dev xvfb xdotool x11-utils
              imagemagick sox alsa-utils clang libclang-rt-14-dev valgrind
              clang-format desktop-file-utils appstream man-db groff-base lintian
              dpkg-dev file hyperfine libglib2.0-bin git xz-utils
-             libpng-dev libxtst-dev shellcheck libebur128-dev)
+             libpng-dev libxtst-dev shellcheck libebur128-dev
+             xfwm4 openbox x11-xserver-utils strace python3
+             pipewire pipewire-alsa pipewire-pulse wireplumber pulseaudio-utils dbus
+             libpipewire-0.3-dev libasound2-dev)
 fi
 
 # The Windows build (tools/windows.sh): the cross compilers, patch, zip and
@@ -29,7 +33,8 @@ windows_test=(wine wine64 icoutils xvfb xdotool x11-utils imagemagick sox alsa-u
 # puppeteer-core (over WebDriver BiDi), both installed by npm from the lock
 # file in tests/web, and compare its frames with the desktop build's.
 web=(cmake make emscripten zip python3 brotli)
-web_test=(chromium firefox-esr g++ pkg-config liballegro4-dev libx11-dev libdumb1-dev libaldmb1-dev)
+web_test=(chromium firefox-esr g++ pkg-config liballegro4-dev libx11-dev libxrandr-dev libxinerama-dev
+          libasound2-dev libdumb1-dev libaldmb1-dev)
 # A machine whose node comes from elsewhere has that node's own npm, which
 # Debian's npm package would conflict with: Debian's only where none is.
 command -v npm >/dev/null || web_test+=(npm)

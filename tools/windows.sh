@@ -155,7 +155,7 @@ run_tests() {
   export KX52_WINDOWS_SETUP=$out/kx52-$version-setup.exe
   # The Windows-only checks, then the Linux window, play and window scale
   # tests as they are, then the zip and the installer.
-  for test in windows windows_stalled_sound window play window_scale windows_packages; do
+  for test in windows windows_stalled_sound windows_display_loss window play window_scale windows_packages; do
     echo "== windows: $test"
     if bash "tests/e2e/$test.sh"; then
       passed=$((passed + 1))

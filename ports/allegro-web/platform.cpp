@@ -21,6 +21,14 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
 }
+void quiet_sound_library(void)
+{
+}
+// The page's audio worklet takes the sound; it never holds the start.
+bool sound_device_answers(void)
+{
+   return true;
+}
 // Ends the module now with STATUS, skipping what shutdown is left.
 void end_at_once(int status)
 {
@@ -41,7 +49,13 @@ void fix_display_colours(void)
 {
 }
 // The page scales its canvas itself.
+void size_window(int)
+{
+}
 void scale_window(int)
+{
+}
+void focus_window(void)
 {
 }
 void limit_input(void)

@@ -1,7 +1,8 @@
 // The platform procedures on Windows, where the library needs little help
 // of the game's: its input runs in a thread of its own that nothing else
 // blocks, its console's signals keep their usual meaning and its display is
-// not lost through the program. The shutdown watch is shutdown_watch.cpp's.
+// not lost through the program but under Wine. The shutdown watch is
+// shutdown_watch.cpp's, the display watch display_watch.cpp's.
 #include <allegro.h>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,14 @@ void catch_quit_signals(void)
 void end_by_quit_signal(void)
 {
 }
+void quiet_sound_library(void)
+{
+}
+// The sound device is met by the library alone on Windows.
+bool sound_device_answers(void)
+{
+   return true;
+}
 // Ends the process now with STATUS, skipping what shutdown is left.
 void end_at_once(int status)
 {
@@ -39,17 +48,22 @@ const char *start_failure_reason(void)
 void name_window_class(void)
 {
 }
-void catch_display_loss(void)
-{
-}
 void fix_display_colours(void)
 {
 }
-// The windowed DirectDraw driver stretches each pixel itself
+// The window is sized and placed after the mode is set, where the
+// windowed DirectDraw driver stretches each pixel itself
 // (allegro-window-scale.patch).
+void size_window(int)
+{
+}
 void scale_window(int scale)
 {
    win_set_window_scale(scale);
+}
+// Windows gives the focus to the window it shows.
+void focus_window(void)
+{
 }
 void limit_input(void)
 {

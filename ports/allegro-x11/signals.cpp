@@ -121,6 +121,10 @@ void hold_quit_signals(void)
          sigaddset(&held_signals, QUIT_SIGNALS[k]);
    }
    pthread_sigmask(SIG_BLOCK, &quit, &mask_at_start);
+   // A write to an X server that has gone then fails with EPIPE and reaches
+   // Xlib's I/O error handler, which ends the game with its line and status
+   // 1, instead of killing the game by SIGPIPE (status 141).
+   signal(SIGPIPE, SIG_IGN);
    start_watch_stop = false;
    try {
       start_watch = std::thread(watch_start);

@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <allegro.h>
@@ -22,54 +23,18 @@
 #undef min
 #undef max
 
+#include "allegro-x11/x11_port.h"
 #include "state/game_state.h"
 #include "state/platform.h"
 
-// Room a window needs beyond its picture, for the title bar and the frame
-// the window manager adds (and for panels, where the screen's work area is
-// not known).
-constexpr int FRAME_W = 16;
-constexpr int FRAME_H = 64;
-
-static int scale = 1;                // window pixels per game pixel
-static XImage *scaled;               // the window's picture
-static XShmSegmentInfo scaled_shm;   // its shared memory, when used
+static int scale = 1;                  // window pixels per game pixel
+static AREA place;                     // the window's place, when the game picks it
+static bool placing;                   // the size and place wait for Allegro's map
+static int (*xlib_after)(Display *);   // the after-function the game's replaces
+static XImage *scaled;                 // the window's picture
+static XShmSegmentInfo scaled_shm;     // its shared memory, when used
 static bool scaled_in_shm;
-typedef Bool (*WIRE_TO_EVENT)(Display *, XEvent *, xEvent *);
 static WIRE_TO_EVENT xlib_expose_reader;   // Xlib's own reading of Expose
-
-// The screen's work area (the screen less the panels, as the window manager
-// tells it), or the whole screen when no window manager says.
-static void work_area(int *w, int *h)
-{
-   *w = DisplayWidth(_xwin.display, _xwin.screen);
-   *h = DisplayHeight(_xwin.display, _xwin.screen);
-   Atom type;
-   int format;
-   unsigned long count, left;
-   unsigned char *data = nullptr;
-   Atom workarea = XInternAtom(_xwin.display, "_NET_WORKAREA", True);
-   if (workarea != None
-       && XGetWindowProperty(_xwin.display, RootWindow(_xwin.display, _xwin.screen), workarea, 0, 4,
-                             False, XA_CARDINAL, &type, &format, &count, &left, &data)
-             == Success
-       && data && format == 32 && count == 4) {
-      const long *area = (const long *)data;
-      *w = (int)area[2];
-      *h = (int)area[3];
-   }
-   if (data)
-      XFree(data);
-}
-
-// The largest scale whose window, with its frame, fits the work area.
-static int fitting_scale(void)
-{
-   int w, h;
-   work_area(&w, &h);
-   int fit = std::min((w - FRAME_W) / WINDOW_W, (h - FRAME_H) / WINDOW_H);
-   return std::max(1, std::min(fit, MAX_WINDOW_SCALE));
-}
 
 // Copies game rows Y to Y+H-1, columns X to X+W-1, of the shown page out of
 // Allegro's image into the scaled one, each pixel as a SCALE by SCALE block:
@@ -127,20 +92,25 @@ static void redraw_scaled(int x, int y, int w, int h)
       XPutImage(_xwin.display, _xwin.window, _xwin.gc, scaled, sx, sy, sx, sy, sw, sh);
 }
 
+// Turns a rectangle of the window's pixels into the game's, rounded outward.
+void window_to_game(int *x, int *y, int *w, int *h, int scale)
+{
+   int right = (*x + *w + scale - 1) / scale;
+   int bottom = (*y + *h + scale - 1) / scale;
+   *x /= scale;
+   *y /= scale;
+   *w = right - *x;
+   *h = bottom - *y;
+}
+
 // Xlib's reading of an Expose event, then its rectangle in the game's
-// pixels, rounded outward. Runs inside Xlib, with the display locked.
+// pixels. Runs inside Xlib, with the display locked.
 static Bool read_expose(Display *display, XEvent *event, xEvent *wire)
 {
    Bool queued = xlib_expose_reader(display, event, wire);
    XExposeEvent *expose = &event->xexpose;
-   if (queued && expose->window == _xwin.window) {
-      int right = (expose->x + expose->width + scale - 1) / scale;
-      int bottom = (expose->y + expose->height + scale - 1) / scale;
-      expose->x /= scale;
-      expose->y /= scale;
-      expose->width = right - expose->x;
-      expose->height = bottom - expose->y;
-   }
+   if (queued && expose->window == _xwin.window)
+      window_to_game(&expose->x, &expose->y, &expose->width, &expose->height, scale);
    return queued;
 }
 
@@ -175,8 +145,8 @@ static bool create_scaled_image(void)
    return scaled->data != nullptr;
 }
 
-// Sizes both of Allegro's windows, and tells the window manager the size
-// is fixed.
+// Sizes both of Allegro's windows, tells the window manager the size is
+// fixed and, when the game picked it, the window's place.
 static void resize_windows(void)
 {
    int w = WINDOW_W * scale, h = WINDOW_H * scale;
@@ -185,32 +155,91 @@ static void resize_windows(void)
       hints->flags = PMinSize | PMaxSize | PBaseSize;
       hints->min_width = hints->max_width = hints->base_width = w;
       hints->min_height = hints->max_height = hints->base_height = h;
+      if (place.w > 0) {
+         hints->flags |= USPosition | PPosition;
+         hints->x = place.x;
+         hints->y = place.y;
+      }
       XSetWMNormalHints(_xwin.display, _xwin.wm_window, hints);
       XFree(hints);
    }
-   XResizeWindow(_xwin.display, _xwin.wm_window, (unsigned)w, (unsigned)h);
+   if (place.w > 0)
+      XMoveResizeWindow(_xwin.display, _xwin.wm_window, place.x, place.y, (unsigned)w, (unsigned)h);
+   else
+      XResizeWindow(_xwin.display, _xwin.wm_window, (unsigned)w, (unsigned)h);
    XResizeWindow(_xwin.display, _xwin.window, (unsigned)w, (unsigned)h);
 }
 
+// Whether the request Xlib queued last is Allegro's size hints for its
+// managed window, which set_gfx_mode sends right before it maps the window.
+static bool allegro_hints_queued(Display *display)
+{
+   const xChangePropertyReq *last = (const xChangePropertyReq *)display->last_req;
+   return last->reqType == X_ChangeProperty && last->window == _xwin.wm_window
+          && last->property == XA_WM_NORMAL_HINTS;
+}
+
+// Xlib's after-function, called once each request is queued: right after
+// Allegro's hints for 640 by 480, the game's size, hints and place go out,
+// so the window is mapped at its final size and the manager places that.
+static int after_request(Display *display)
+{
+   static bool inside;
+   if (placing && !inside && _xwin.wm_window != None && allegro_hints_queued(display)) {
+      inside = true;
+      resize_windows();
+      inside = false;
+   }
+   return xlib_after ? xlib_after(display) : 0;
+}
+
+// Picks the scale (0: the largest that fits) and, unless it is the game's
+// own size asked for, the window's place: centred on the usable part of the
+// monitor under the pointer. Call before set_gfx_mode, which then maps the
+// window at that size and place.
+void size_window(int wanted)
+{
+   if (!_xwin.display || wanted == 1)
+      return;
+   XLOCK();
+   AREA area = window_area(_xwin.display, _xwin.screen);
+   scale = wanted ? wanted : fitting_scale(area.w, area.h);
+   int w = WINDOW_W * scale + FRAME_W, h = WINDOW_H * scale + FRAME_H;
+   place = {area.x + std::max(0, (area.w - w) / 2), area.y + std::max(0, (area.h - h) / 2), w, h};
+   placing = true;
+   xlib_after = XSetAfterFunction(_xwin.display, after_request);
+   XUNLOCK();
+}
+
 // Shows the game at SCALE times its size (0: the largest that fits the
-// screen); call once the graphics mode is set. Where the display's pixels
-// are neither 16 nor 32 bits, or the image cannot be had, the window stays
-// at the game's size.
+// screen); call once the graphics mode is set. A window that size_window
+// placed is already that size. Where the display's pixels are neither 16
+// nor 32 bits, or the image cannot be had, the window is the game's size.
 void scale_window(int wanted)
 {
    if (!_xwin.display || !_xwin.ximage || _xwin.wm_window == None)
       return;
    int bits = _xwin.ximage->bits_per_pixel;
    XLOCK();
-   scale = wanted ? wanted : fitting_scale();
+   bool placed = placing;
+   if (placing) {
+      XSetAfterFunction(_xwin.display, xlib_after);
+      placing = false;
+   } else {
+      scale = wanted ? wanted
+                     : fitting_scale(DisplayWidth(_xwin.display, _xwin.screen),
+                                     DisplayHeight(_xwin.display, _xwin.screen));
+   }
    if (scale > 1 && (bits == 16 || bits == 32) && create_scaled_image()) {
       enlarge_rows = bits == 32 ? enlarge_for<uint32_t>(scale) : enlarge_for<uint16_t>(scale);
       xlib_expose_reader = XESetWireToEvent(_xwin.display, Expose, read_expose);
       _xwin_window_redrawer = redraw_scaled;
-      resize_windows();
-      XSync(_xwin.display, False);
-   } else {
+      if (!placed)
+         resize_windows();
+   } else if (scale > 1) {
       scale = 1;
+      resize_windows();
    }
+   XSync(_xwin.display, False);
    XUNLOCK();
 }

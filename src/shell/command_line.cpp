@@ -28,10 +28,13 @@ static void print_usage(void)
           "\n"
           "  --scale N      a window N times 640 by 480 (N from 1 to %d), each pixel\n"
           "                 an N by N block; 1 unless given\n"
-          "  --scale auto   the largest N whose window fits the screen\n"
+          "  --scale auto   the largest N whose window fits the monitor it opens on\n"
           "  --help, -h     this text;  --version  the version\n"
           "\n"
           "Keys: Left and Right move, Space fires, Esc quits.\n"
+          "\n"
+          "Without a sound device the game plays silent and says so in one line;\n"
+          "KX52_ALSA_ERRORS=1 in the environment shows the sound library's own messages.\n"
           "\n"
           "sounds.dat, tapeswirl.mod and the default kx52.cpp are looked up in:\n",
           USAGE_LINES, MAX_WINDOW_SCALE);

@@ -12,6 +12,7 @@
 #include "shell/window_name.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "sound/sound_buffer.h"
 #include "state/game_state.h"
 #include "state/keys.h"
 #include "state/platform.h"
@@ -73,6 +74,16 @@ static bool create_echo(void)
    return true;
 }
 
+// Installs the sound when the device answered in time; without it the game
+// plays silent and says so in one line.
+static void start_sound(bool answers, const char *config_path)
+{
+   if (!answers)
+      fprintf(stderr, "kx52: the sound device did not answer: playing without sound\n");
+   else if (!install_game_sound(config_path))
+      fprintf(stderr, "kx52: no sound device could be opened: playing without sound\n");
+}
+
 int main(int argc, char *argv[])
 {
    open_standard_files();
@@ -81,6 +92,9 @@ int main(int argc, char *argv[])
    if (!read_command_line(argc, argv, &status))
       return status;
    set_window_icon();
+   quiet_sound_library();
+   // Tried before any thread of the game's or the library's exists.
+   bool sound_answers = sound_device_answers();
    hold_quit_signals();
    // The signals are caught, and the thread that held them ends, whether or
    // not the library started.
@@ -98,16 +112,19 @@ int main(int argc, char *argv[])
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
-   install_game_sound(argv[0]);
+   choose_sound_buffer();
+   start_sound(sound_answers, argv[0]);
    // Only the seed's low bits matter: they change every second.
    srand((unsigned)time(NULL));
    set_color_depth(32);
 
+   size_window(game.window_scale);
    if (!open_window(&status))
       return status;
    limit_input();
    fix_display_colours();
    scale_window(game.window_scale);
+   focus_window();
    if (!create_echo()) {
       fprintf(stderr, "kx52: not enough memory for the echo bitmap\n");
       return 1;

@@ -24,16 +24,18 @@ void reserve_sound_voices(void)
 
 // Installs the sound with the game's voices and their volume. A driver
 // that cannot give that many voices is tried again with its own number;
-// with no device at all the game plays on silent.
-void install_game_sound(const char *config_path)
+// false when no device could be had (Allegro's autodetection then settles
+// on its silent driver), and the game plays on silent.
+bool install_game_sound(const char *config_path)
 {
    reserve_sound_voices();
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, config_path) != 0) {
       reserve_voices(-1, -1);
       if (install_sound(DIGI_AUTODETECT, MIDI_NONE, config_path) != 0)
-         return;
+         return false;
    }
    set_volume_per_voice(VOICE_VOLUME_SCALE);
+   return digi_driver && digi_driver->id != DIGI_NONE;
 }
 
 // Ranks the samples for a voice: the win and the loss first, the shot at

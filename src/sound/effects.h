@@ -30,7 +30,7 @@ constexpr int END_SOUND_PRIORITY = 255;
 constexpr int HIT_PRIORITY = 96;
 
 void reserve_sound_voices(void);
-void install_game_sound(const char *config_path);
+bool install_game_sound(const char *config_path);
 
 void load_sounds(void);
 void play_effect(int effect, int volume, int pan, int frequency);

@@ -21,6 +21,11 @@ void catch_quit_signals(void);
 void end_by_quit_signal(void);
 void end_at_once(int status);
 
+// The sound library's own complaints kept off stderr, unless asked for;
+// whether the sound device answers in time, tried before any thread runs.
+void quiet_sound_library(void);
+bool sound_device_answers(void);
+
 // Why the library could not start, when it says nothing itself.
 const char *start_failure_reason(void);
 
@@ -30,8 +35,12 @@ void catch_display_loss(void);
 void fix_display_colours(void);
 
 // The window at SCALE times the game's size (0: the largest that fits the
-// screen), each pixel a SCALE by SCALE block; once the mode is set.
+// monitor it opens on), each pixel a SCALE by SCALE block: its size and
+// place before the mode is set, its picture once it is.
+void size_window(int scale);
 void scale_window(int scale);
+// The keyboard focus for the mapped window where no window manager gives it.
+void focus_window(void);
 
 // The main loop's own reading of the input, bounded under floods.
 void limit_input(void);

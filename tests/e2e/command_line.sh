@@ -60,7 +60,7 @@ run_silent() {
 # spaces, matches the extended regular expression WANT.
 output_is() {
   local text
-  text=$(grep -v '^ALSA lib ' "$1")
+  text=$(grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' "$1")
   text=${text//$'\n'/ }
   [[ $text =~ $2 ]]
 }
@@ -79,7 +79,7 @@ while IFS='|' read -r argument want_status want_out want_err sound; do
     status=$(e2e_wait_exit 10)
   fi
   echo "$argument: status $status; stdout: $(head -c 200 "$E2E_GAME_OUT" | tr '\n' ' ')"
-  echo "$argument: stderr: $(grep -v '^ALSA lib ' "$E2E_GAME_ERR" | head -c 300)"
+  echo "$argument: stderr: $(grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' "$E2E_GAME_ERR" | head -c 300)"
   e2e_check "$argument: status $want_status" [ "$status" = "$want_status" ]
   e2e_check "$argument: stdout as expected" output_is "$E2E_GAME_OUT" "$want_out"
   e2e_check "$argument: stderr as expected" output_is "$E2E_GAME_ERR" "$want_err"

@@ -65,7 +65,7 @@ e2e_check "missing text file: no window is left on the display" [ "$(top_level_w
   e2e_wait_exit 10 >"$E2E_TMP/nodisplay.status"
 )
 status=$(cat "$E2E_TMP/nodisplay.status")
-message=$(grep -v '^ALSA lib ' "$(cat "$E2E_TMP/nodisplay.err")")
+message=$(grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' "$(cat "$E2E_TMP/nodisplay.err")")
 echo "no display: status $status, stderr: $message"
 e2e_check "no display: status 1, not a signal" [ "$status" = 1 ]
 e2e_check "no display: one line on stderr" [ "$(grep -c . <<<"$message")" -eq 1 ]

@@ -42,13 +42,13 @@ for closed in "2>&-" "<&- >&- 2>&-"; do
 done
 
 # Too little address space for the library's threads: one line that says
-# so, status 1.
+# so, status 1. (24 MB: the game and its libraries load in 22.)
 # shellcheck disable=SC2034  # read by e2e_launch_game
-E2E_GAME_LAUNCHER=$(make_launcher small "" "ulimit -v 20000")
+E2E_GAME_LAUNCHER=$(make_launcher small "" "ulimit -v 24000")
 e2e_launch_game
 status=$(e2e_wait_exit 20)
-echo "ulimit -v 20000: status $status: $(e2e_game_messages)"
-e2e_check "ulimit -v 20000: status 1" [ "$status" = 1 ]
-e2e_check "ulimit -v 20000: the message says memory ran short" grep -q "not enough memory" "$E2E_GAME_ERR"
+echo "ulimit -v 24000: status $status: $(e2e_game_messages)"
+e2e_check "ulimit -v 24000: status 1" [ "$status" = 1 ]
+e2e_check "ulimit -v 24000: the message says memory ran short" grep -q "not enough memory" "$E2E_GAME_ERR"
 unset E2E_GAME_LAUNCHER
 e2e_finish

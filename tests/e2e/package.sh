@@ -32,10 +32,11 @@ copy_sources() {
 make_deb() {
   (cd "$1" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset deb) >"$1.log" 2>&1 ||
     e2e_die "cmake --workflow --preset deb failed in $1: $(tail -n 5 "$1.log")"
-  echo "$1/build-deb/kx52_1.0.0_amd64.deb"
+  echo "$1/build-deb/kx52_${KX52_VERSION}_amd64.deb"
 }
 
 [ -n "${KX52_DEB_OUT:-}" ] || e2e_die "KX52_DEB_OUT is not set (a folder for the package)"
+[ -n "${KX52_VERSION:-}" ] || e2e_die "KX52_VERSION is not set (the version the packages are named by)"
 rm -rf "$KX52_DEB_OUT"
 first=$E2E_TMP/one/kx52
 second=$E2E_TMP/another-folder/sources
@@ -83,9 +84,9 @@ git -C "$first" init -q && git -C "$first" add -A &&
 echo "not for the package" >"$first/notes.txt"
 (cd "$first" && cmake --workflow --preset source) >"$E2E_TMP/source.log" 2>&1 ||
   e2e_die "the source package failed: $(tail -n 5 "$E2E_TMP/source.log")"
-tarball=$first/build/kx52-1.0.0.tar.xz
+tarball=$first/build/kx52-$KX52_VERSION.tar.xz
 [ -f "$tarball" ] || e2e_die "no $(basename "$tarball"): $(ls "$first/build")"
-held=$(tar -tJf "$tarball" | grep -v '/$' | sed 's|^kx52-1\.0\.0/||' | LC_ALL=C sort)
+held=$(tar -tJf "$tarball" | grep -v '/$' | sed "s|^kx52-$KX52_VERSION/||" | LC_ALL=C sort)
 tracked=$(git -C "$first" ls-files | LC_ALL=C sort)
 echo "source package: $(stat -c %s "$tarball") bytes, $(grep -c . <<<"$held") files"
 e2e_check "source package: exactly the files git tracks" [ "$held" = "$tracked" ]

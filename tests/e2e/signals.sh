@@ -19,7 +19,7 @@ kill_started_games() {
 e2e_on_exit kill_started_games
 
 # One game sent SIGNAL after DELAY seconds; writes "STATUS MS-TO-END" or
-# "hang" to OUT.status, and the game's messages (less ALSA's) to OUT.err.
+# "hang" to OUT.status, and the game's messages (less ALSA's and its no-sound line) to OUT.err.
 signal_run() {
   local sig=$1 delay=$2 out=$3 pid status start end
   # A background job of a script has SIGINT ignored; reset it to default.
@@ -44,7 +44,7 @@ signal_run() {
     echo "$status $(((end - start) / 1000000))" >"$out.status"
   fi
   rm -f "$E2E_TMP/pids.$pid"
-  grep -v '^ALSA lib ' "$out.stderr" >"$out.err"
+  grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' "$out.stderr" >"$out.err"
 }
 
 # Runs RUNS games sent SIGNAL, PARALLEL at a time, at delays from 0.05 s

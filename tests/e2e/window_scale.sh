@@ -2,9 +2,10 @@
 # The window at --scale 1, 2 and 3 on a screen large enough: its size, and
 # the won picture of an empty text (it stands still), where every N by N
 # block is one colour and the blocks are the picture at scale 1, pixel for
-# pixel. Then --scale auto on three screens: the largest scale whose window
-# and frame fit, 1 on 1024x768, 2 on 1920x1080 and 4 on 3840x2160
-# (KX52_AUTO_SCALES overrides the three).
+# pixel. Then --scale auto on four screens: the largest scale whose window
+# and frame fit, 1 on 1024x768 and on 1280x1024 (where the frame's room
+# decides), 2 on 1920x1080 and 4 on 3840x2160 (KX52_AUTO_SCALES overrides
+# the four).
 set -u
 source "${KX52_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/lib/e2e.sh"
 
@@ -58,9 +59,9 @@ for n in 1 2 3; do
 done
 stop_screen
 
-read -r -a want <<<"${KX52_AUTO_SCALES:-1 2 4}"
+read -r -a want <<<"${KX52_AUTO_SCALES:-1 1 2 4}"
 k=0
-for screen in 1024x768 1920x1080 3840x2160; do
+for screen in 1024x768 1280x1024 1920x1080 3840x2160; do
   n=${want[$k]}
   k=$((k + 1))
   E2E_XVFB_SIZE=$screen e2e_start_xvfb

@@ -1,5 +1,6 @@
 // The desktop port's own pieces, without a display: its 15-bit colour
-// conversion and the bound on Xlib's queue of input events.
+// conversion, the bound on Xlib's queue of input events, the window's
+// monitor, work area and scale, and the Expose rectangle at a scale.
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -79,6 +80,84 @@ TEST(X11Port, XlibInputQueueIsBoundedPerEvent)
 
    xlib_reader[KeyPress] = saved;
    EXPECT_EQ(events_read, 1) << "only the event below the bound reaches Xlib's reader";
+}
+
+// The largest scale whose window and frame fit: the frame's room decides
+// on a 1280 by 1024 monitor and on a 768-line laptop.
+TEST(X11Port, AutoScaleLeavesRoomForTheFrame)
+{
+   const struct {
+      int w, h, scale;
+   } cases[] = {
+      {1024, 768, 1},  {1280, 1024, 1}, {1366, 768, 1}, {1920, 1080, 2},     {1920, 1040, 2},
+      {2560, 1440, 2}, {3840, 2160, 4}, {640, 480, 1},  {100000, 100000, 8},
+   };
+   for (const auto &c : cases)
+      EXPECT_EQ(fitting_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+// The monitor under the pointer, else the primary, else the first.
+TEST(X11Port, WindowOpensOnTheMonitorUnderThePointer)
+{
+   const AREA monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3840, 2160}};
+   EXPECT_EQ(monitor_at(monitors, 2, 100, 100, 1), 0);
+   EXPECT_EQ(monitor_at(monitors, 2, 1920, 1079, 0), 1);
+   EXPECT_EQ(monitor_at(monitors, 2, 1000, 2000, 1), 1) << "below the first: the primary";
+   EXPECT_EQ(monitor_at(monitors, 2, -1, -1, 0), 0);
+   EXPECT_EQ(monitor_at(monitors, 2, -1, -1, 5), 0) << "a primary out of range: the first";
+}
+
+// A panel's strut takes its edge's room from the monitors it reaches into,
+// and leaves the monitors beside it whole.
+TEST(X11Port, PanelsTakeTheirRoomFromTheirOwnMonitor)
+{
+   const int screen_w = 5760, screen_h = 2160;
+   // A 30-line panel along the bottom of the 1080-line monitor, whose
+   // bottom is 1080 lines above the screen's.
+   const long low_panel[12] = {0, 0, 0, 1110, 0, 0, 0, 0, 0, 0, 0, 1919};
+   // A 40-line panel along the top of the second monitor only.
+   const long top_panel[12] = {0, 0, 40, 0, 0, 0, 0, 0, 1920, 5759, 0, 0};
+   const struct {
+      const char *what;
+      const long *strut;
+      AREA monitor, want;
+   } cases[] = {
+      {"bottom panel, its monitor", low_panel, {0, 0, 1920, 1080}, {0, 0, 1920, 1050}},
+      {"bottom panel, the other monitor", low_panel, {1920, 0, 3840, 2160}, {1920, 0, 3840, 2160}},
+      {"top panel, its monitor", top_panel, {1920, 0, 3840, 2160}, {1920, 40, 3840, 2120}},
+      {"top panel, the other monitor", top_panel, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      AREA area = c.monitor;
+      cut_strut(&area, c.strut, screen_w, screen_h);
+      EXPECT_EQ(area.x, c.want.x);
+      EXPECT_EQ(area.y, c.want.y);
+      EXPECT_EQ(area.w, c.want.w);
+      EXPECT_EQ(area.h, c.want.h);
+   }
+}
+
+// An Expose rectangle of the window, in the game's pixels, covers every
+// game pixel the window's rectangle touches, and no more.
+TEST(X11Port, ExposedRectangleCoversEveryTouchedGamePixel)
+{
+   const struct {
+      int scale;
+      AREA window, want;
+   } cases[] = {
+      {2, {0, 0, 1280, 960}, {0, 0, 640, 480}}, {2, {1, 1, 1, 1}, {0, 0, 1, 1}},
+      {2, {3, 0, 2, 1}, {1, 0, 2, 1}},          {3, {2, 5, 4, 1}, {0, 1, 2, 1}},
+      {4, {8, 8, 4, 4}, {2, 2, 1, 1}},
+   };
+   for (const auto &c : cases) {
+      int x = c.window.x, y = c.window.y, w = c.window.w, h = c.window.h;
+      window_to_game(&x, &y, &w, &h, c.scale);
+      EXPECT_EQ(x, c.want.x) << "at scale " << c.scale;
+      EXPECT_EQ(y, c.want.y) << "at scale " << c.scale;
+      EXPECT_EQ(w, c.want.w) << "at scale " << c.scale;
+      EXPECT_EQ(h, c.want.h) << "at scale " << c.scale;
+   }
 }
 
 // Once the window is open, Xlib reads every input event through the bounded

@@ -130,7 +130,8 @@ e2e_require() {
 }
 
 # Starts a private Xvfb on a display it picks itself (-displayfd), waits until it answers, exports DISPLAY.
-# Its colour depth is E2E_XVFB_DEPTH, 24 unless set; its size E2E_XVFB_SIZE, 1024x768 unless set.
+# Its colour depth is E2E_XVFB_DEPTH, 24 unless set; its size E2E_XVFB_SIZE, 1024x768 unless set;
+# E2E_XVFB_MORE, when set, adds options (further screens, +xinerama).
 e2e_start_xvfb() {
   local log=$E2E_TMP/xvfb.log fifo=$E2E_TMP/xvfb.displayfd n=""
   e2e_require Xvfb xdotool xdpyinfo xwininfo convert import
@@ -138,7 +139,8 @@ e2e_start_xvfb() {
   mkfifo "$fifo" || e2e_die "mkfifo"
   # -noreset: by default the server resets when its last client leaves (the
   # readiness probe below), and a game connecting meanwhile is turned away.
-  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_XVFB_SIZE:-1024x768}x${E2E_XVFB_DEPTH:-24}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  # shellcheck disable=SC2086  # E2E_XVFB_MORE is a list of options
+  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_XVFB_SIZE:-1024x768}x${E2E_XVFB_DEPTH:-24}" ${E2E_XVFB_MORE:-} -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   E2E_XVFB_PID=$!
   # Xvfb writes its display number once it is ready to take clients.
   read -r -t 20 n <"$fifo" || true
@@ -301,9 +303,11 @@ e2e_count() {
     awk "{ x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 } $6 { n++ } END { print n + 0 }"
 }
 
-# Prints what the game wrote on stdout and stderr, less the sound library's own complaints of a machine with no sound card ("ALSA lib ..." lines).
+# Prints what the game wrote on stdout and stderr, less its one line of a
+# machine with no sound card ("kx52: ...: playing without sound") and the
+# sound library's own complaints, should they be asked for ("ALSA lib ...").
 e2e_game_messages() {
-  cat "$E2E_GAME_OUT" "$E2E_GAME_ERR" 2>/dev/null | grep -v '^ALSA lib ' || true
+  cat "$E2E_GAME_OUT" "$E2E_GAME_ERR" 2>/dev/null | grep -v -e '^ALSA lib ' -e '^kx52: .*: playing without sound$' || true
 }
 
 # Holds Esc until the game ends (up to TIMEOUT s, default 10) and echoes its exit status, or "timeout".
