@@ -32,7 +32,9 @@ work=$(mktemp -d /tmp/kx52-web-latency.XXXXXX)
 loops=()
 # Ends the busy loops and the sound server, and drops the work folder.
 finish() {
-  ((${#loops[@]})) && kill "${loops[@]}" 2>/dev/null
+  if ((${#loops[@]})); then
+    kill "${loops[@]}" 2>/dev/null || :
+  fi
   sound_server_stop
   rm -rf "$work"
 }
@@ -61,7 +63,9 @@ for browser in $browsers; do
     echo "web sound latency: $browser failed; its figures are left out" >&2
   fi
 done
-kill "${loops[@]}" 2>/dev/null
+if ((${#loops[@]})); then
+  kill "${loops[@]}" 2>/dev/null || :
+fi
 loops=()
 sleep 1
 node tests/web/sound_latency.mjs onsets "$work/sink.raw" >"$work/onsets"
