@@ -3,9 +3,10 @@
 # need too), configures and builds it into build/: with "play", only the
 # game and its run folder. With "windows" or "windows-test" it installs only
 # what tools/windows.sh needs, with "web" or "web-test" only what
-# tools/web.sh needs, and builds nothing. Installs nothing that is already
-# there; uses sudo when not run as root, and when neither root nor sudo is
-# at hand prints the one command to run and stops.
+# tools/web.sh needs (with "web-latency" also what
+# tools/web_sound_latency.sh needs), and builds nothing. Installs nothing
+# that is already there; uses sudo when not run as root, and when neither
+# root nor sudo is at hand prints the one command to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,12 +38,18 @@ web_test=(chromium firefox-esr g++ pkg-config liballegro4-dev libx11-dev libxran
 # A machine whose node comes from elsewhere has that node's own npm, which
 # Debian's npm package would conflict with: Debian's only where none is.
 command -v npm >/dev/null || web_test+=(npm)
+# The browser's sound latency (tools/web_sound_latency.sh): a desktop's
+# sound server, started privately by tools/lib/sound_server.sh, and its
+# recorder's build.
+web_latency=(pipewire pipewire-pulse pipewire-alsa wireplumber pulseaudio-utils dbus
+             libpipewire-0.3-dev gcc pkg-config)
 case ${1:-} in
   test) packages+=("${windows[@]}" "${windows_test[@]}" "${web[@]}" "${web_test[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-test) packages=("${windows[@]}" "${windows_test[@]}") ;;
   web) packages=("${web[@]}") ;;
   web-test) packages=("${web[@]}" "${web_test[@]}") ;;
+  web-latency) packages=("${web[@]}" "${web_test[@]}" "${web_latency[@]}") ;;
 esac
 
 # Another apt at work (unattended upgrades, a second set-up) holds its

@@ -102,6 +102,13 @@ function showMessage(text) {
   messages.textContent += text + '\n';
 }
 
+// Says on the page why no sound plays (WHY), or nothing once it does.
+function showNoSound(why) {
+  const line = document.getElementById('nosound');
+  line.textContent = why ? 'No sound: ' + why + '.' : '';
+  line.hidden = !why;
+}
+
 // Shows the start screen, the end screen, or neither.
 function showScreen(screen) {
   startScreen.classList.toggle('shown', screen === startScreen);
@@ -182,7 +189,7 @@ function heard(m) {
   if (m.audioOpen) {
     const channel = new MessageChannel();
     worker.postMessage({ id: game.id, audioPort: channel.port1 }, [channel.port1]);
-    game.sound = WebAllegroHost.playSound(m.audioOpen.freq, m.audioOpen.frames, channel.port2);
+    game.sound = WebAllegroHost.playSound(m.audioOpen.freq, m.audioOpen.frames, channel.port2, showNoSound);
     game.webAllegro.audio = game.sound;
   }
   if (m.audioClose && game.sound) {

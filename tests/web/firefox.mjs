@@ -118,6 +118,59 @@ const checks = {
     expect(errors.length === 0, 'errors: ' + errors.join(' | '));
   },
 
+  // Served with a Content-Security-Policy that allows only the site's own
+  // scripts and the compiling of WebAssembly: the audio worklet loads from
+  // the site and renders the game's music, read from its output.
+  async 'a strict Content-Security-Policy plays the sound'(context) {
+    const strict = await serve({ '/': siteDir },
+      { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" });
+    try {
+      const { page, errors } = await startGame(context, strict.url);
+      await page.waitForFunction(() => window.kx52Game.webAllegro.audio.node, { timeout: 30000 });
+      const peak = await page.evaluate(async () => {
+        const audio = window.kx52Game.webAllegro.audio;
+        const tap = audio.context.createAnalyser();
+        audio.node.connect(tap);
+        const samples = new Float32Array(tap.fftSize);
+        let most = 0;
+        for (let k = 0; k < 20; k++) {
+          await new Promise((done) => setTimeout(done, 50));
+          tap.getFloatTimeDomainData(samples);
+          for (const s of samples) most = Math.max(most, Math.abs(s));
+        }
+        return most;
+      });
+      expect(peak > 0.005, 'the worklet renders no music: peak ' + peak);
+      expect(await page.evaluate(() => document.getElementById('nosound').hidden), 'the page says no sound plays');
+      expect(errors.length === 0, 'errors: ' + errors.join(' | '));
+    } finally {
+      strict.server.close();
+    }
+  },
+
+  // Firefox with no sound device (no mock device, no sound server to
+  // reach), a browser of its own for that: its audio context stays
+  // suspended, the game plays on, and one line on the page says that no
+  // sound plays.
+  async 'without a sound device the page says so'(context, url) {
+    const silent = await puppeteer.launch({
+      browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: true,
+      env: { ...process.env, PULSE_SERVER: 'unix:/nonexistent/native', PIPEWIRE_REMOTE: 'nonexistent' },
+      extraPrefsFirefox: { 'media.cubeb.force_mock_context': false },
+    });
+    try {
+      const { page } = await startGame(silent.defaultBrowserContext(), url);
+      await page.waitForFunction(() => !document.getElementById('nosound').hidden, { timeout: 30000 });
+      const seen = await page.evaluate(() => [document.getElementById('nosound').textContent,
+        window.kx52Game.webAllegro.audio.context.state]);
+      expect(seen[0] === 'No sound: the browser found no sound output.' && seen[1] !== 'running',
+        'the page says ' + JSON.stringify(seen));
+      await waitFrames(page, 30);
+    } finally {
+      await silent.close();
+    }
+  },
+
   // A dense text dropped on the page: held Space clears the column above
   // the player while a far column stays full; held Left moves the "@".
   async 'a dropped text: Space erases above the player, Left moves it'(context, url) {

@@ -98,10 +98,25 @@ async function openGame(context, url, routes = {}) {
   return { page, errors };
 }
 
+// Waits until FN(ARG) holds in PAGE, asking every 25 ms for up to MS:
+// unlike waitForFunction it has the page evaluate no string, which a strict
+// Content-Security-Policy would refuse. A page that navigates meanwhile is
+// asked again once the new one is there, as waitForFunction does.
+async function poll(page, fn, arg, ms = 30000) {
+  const holds = () => page.evaluate(fn, arg).catch((e) => {
+    if (/context was destroyed|navigat/i.test(e.message)) return false;
+    throw e;
+  });
+  for (const end = Date.now() + ms; !(await holds());) {
+    if (Date.now() > end) throw new Error('timed out waiting for ' + fn.toString().slice(0, 80));
+    await new Promise((done) => setTimeout(done, 25));
+  }
+}
+
 // Waits for the start screen's game to be ready, starts it by GESTURE,
 // and waits for its first frames.
 async function startGame(page, gesture) {
-  await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
+  await poll(page, () => document.getElementById('go').textContent.startsWith('press'));
   await gesture();
   await waitFrames(page, 10);
 }
@@ -110,8 +125,8 @@ async function startGame(page, gesture) {
 async function waitFrames(page, n) {
   const start = await page.evaluate(() => (window.kx52Game && window.kx52Game.webAllegro
     ? window.kx52Game.webAllegro.framesShown : 0));
-  await page.waitForFunction((goal) => window.kx52Game && window.kx52Game.webAllegro &&
-    window.kx52Game.webAllegro.framesShown >= goal, start + n, { timeout: 60000 });
+  await poll(page, (goal) => window.kx52Game && window.kx52Game.webAllegro &&
+    window.kx52Game.webAllegro.framesShown >= goal, start + n, 60000);
 }
 
 // Waits for the game the page starts after the one running now.
@@ -306,6 +321,64 @@ const checks = {
     await page.keyboard.up('Space');
     expect(quiet.blocks > 10 && quiet.rms === 0, 'not silent without music: ' + JSON.stringify(quiet));
     expect(shots.blocks > 10 && shots.rms > 20, 'no shots heard: ' + JSON.stringify(shots));
+  },
+
+  // Served with a Content-Security-Policy that allows only the site's own
+  // scripts and the compiling of WebAssembly, on every file: the audio
+  // worklet loads from the site and renders the game's music (read from
+  // its output), and nothing is refused. The same policy refuses a
+  // worklet from a Blob URL, so it is in force.
+  async 'a strict Content-Security-Policy plays the sound'(context) {
+    const csp = { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" };
+    const strict = await serve({ '/': siteDir }, csp);
+    try {
+      const { page, errors } = await openGame(context, strict.url);
+      await page.keyboard.press('ArrowRight');
+      await poll(page, () => window.kx52Game.webAllegro.audio.node);
+      const peak = await page.evaluate(async () => {
+        const audio = window.kx52Game.webAllegro.audio;
+        const tap = audio.context.createAnalyser();
+        audio.node.connect(tap);
+        const samples = new Float32Array(tap.fftSize);
+        let most = 0;
+        for (let k = 0; k < 20; k++) {
+          await new Promise((done) => setTimeout(done, 50));
+          tap.getFloatTimeDomainData(samples);
+          for (const s of samples) most = Math.max(most, Math.abs(s));
+        }
+        return most;
+      });
+      expect(peak > 0.005, 'the worklet renders no music: peak ' + peak);
+      expect(await page.evaluate(() => window.kx52Game.webAllegro.audio.node instanceof AudioWorkletNode),
+        'the sound does not play through the audio worklet');
+      expect(!(await page.isVisible('#nosound')), 'the page says no sound plays: ' + await page.textContent('#nosound'));
+      expectNoErrors(errors);
+      const blob = await page.evaluate(() => window.kx52Game.webAllegro.audio.context.audioWorklet
+        .addModule(URL.createObjectURL(new Blob([''], { type: 'text/javascript' }))).then(() => 'loaded', () => 'refused'));
+      expect(blob === 'refused', 'the policy is not in force: a Blob URL worklet ' + blob);
+    } finally {
+      strict.server.close();
+    }
+  },
+
+  // A site without its player's file: the worklet cannot load, the game
+  // plays on, and one line on the page says that no sound plays.
+  async 'a refused worklet is told on the page'(context) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kx52-no-player-'));
+    fs.cpSync(siteDir, work, { recursive: true });
+    for (const name of fs.readdirSync(work, { recursive: true }))
+      if (name.endsWith('web_player.js')) fs.rmSync(path.join(work, name));
+    const site = await serve({ '/': work });
+    try {
+      const { page } = await openGame(context, site.url);
+      await page.waitForSelector('#nosound', { state: 'visible', timeout: 30000 });
+      const line = await page.textContent('#nosound');
+      expect(line === "No sound: the browser refused the sound's player.", 'the line says ' + JSON.stringify(line));
+      await waitFrames(page, 30);
+    } finally {
+      site.server.close();
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   },
 
   // A broken sounds.dat and no music: the game plays on, silent, and

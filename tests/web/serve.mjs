@@ -12,9 +12,9 @@ const TYPES = {
   '.css': 'text/css', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves MOUNTS ({'/prefix/': folder}) on a free port; resolves to the
-// server and its address.
-export function serve(folders) {
+// Serves MOUNTS ({'/prefix/': folder}) on a free port, every answer with
+// HEADERS besides its type; resolves to the server and its address.
+export function serve(folders, headers = {}) {
   const mounts = {};
   for (const prefix in folders) mounts[prefix] = path.resolve(folders[prefix]);
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
@@ -34,7 +34,7 @@ export function serve(folders) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { ...headers, 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
       response.end(data);
     });
   });

@@ -1,15 +1,17 @@
 /* The browser's digital sound driver: Allegro's own mixer, as the Unix
  * drivers use it, pulled by Web Audio. Each time the page's player asks
  * for a block the module calls web_digi_mix, which mixes MIX_FRAMES stereo
- * 16-bit frames. Before the page's first key press or click the browser
- * plays nothing, and nothing is mixed: the music waits at its start.
+ * 16-bit frames: two renders of Web Audio (5.8 ms), so that the player can
+ * keep a short queue topped up a block at a time. Before the page's first
+ * key press or click the browser plays nothing, and nothing is mixed: the
+ * music waits at its start.
  */
 #include <emscripten.h>
 
 #include "aintweb.h"
 
 #define MIX_RATE 44100
-#define MIX_FRAMES 1024
+#define MIX_FRAMES 256
 
 static short mix_block[MIX_FRAMES * 2];
 static int mixer_ready;

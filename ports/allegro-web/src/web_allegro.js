@@ -150,7 +150,8 @@ mergeInto(LibraryManager.library, {
   // page answers with Module.webAudioPort(port), a message port on which
   // its player (an AudioWorklet, or a script node where worklets are
   // missing) asks for blocks, {want, underruns, ahead}, and is sent them,
-  // 'want' blocks in one Int16Array. A page with no such hook has no sound.
+  // 'want' blocks in one Int16Array, mixed at once. A page with no such
+  // hook has no sound.
   web_audio_open__deps: ['$WebAllegro'],
   web_audio_open: function (freq, frames, buffer) {
     var s = WebAllegro.of();
