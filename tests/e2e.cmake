@@ -64,7 +64,7 @@ endif()
 # it leaves the package in e2e-deb/ for e2e_install, which installs and runs
 # it (and the `cmake --install` copy) from an empty folder.
 set(KX52_E2E_DEB_DIR ${CMAKE_BINARY_DIR}/e2e-deb)
-kx52_add_e2e_test(e2e_package package.sh 600 LABELS dist ENVIRONMENT KX52_DEB_OUT=${KX52_E2E_DEB_DIR} KX52_VERSION=${PROJECT_VERSION})
+kx52_add_e2e_test(e2e_package package.sh 600 LABELS dist ENVIRONMENT KX52_DEB_OUT=${KX52_E2E_DEB_DIR})
 set_tests_properties(e2e_package PROPERTIES FIXTURES_SETUP kx52_deb)
 kx52_add_e2e_test(e2e_install install.sh 400 LABELS dist
   ENVIRONMENT KX52_DEB=${KX52_E2E_DEB_DIR}/kx52_${PROJECT_VERSION}_amd64.deb)

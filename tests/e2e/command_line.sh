@@ -18,7 +18,8 @@ source "$root/tests/e2e/lib/text.sh"
 # (No "|" in them: it parts the fields of the cases below.)
 USAGE='^Usage: kx52 \[--scale N.auto\] \[TEXT-FILE\].*--scale auto.*Left and Right move, Space fires, Esc quits.*looked up in:.*the current folder.*$'
 SHORT_USAGE='Usage: kx52 \[--scale N.auto\] \[TEXT-FILE\] +kx52 --help . -h . --version$'
-VERSION='^kx52 1\.0\.0$'
+[ -n "${KX52_VERSION:-}" ] || e2e_die "KX52_VERSION is not set (the version --version must print)"
+VERSION="^kx52 ${KX52_VERSION//./\\.}\$"
 NO_FILE="^kx52: cannot open text file '/nonexistent/level.txt': No such file or directory$"
 NOT_DIR="^kx52: cannot open text file 'kx52.cpp/level.txt': Not a directory$"
 IS_DIR="^kx52: cannot open text file '/tmp': Is a directory$"
