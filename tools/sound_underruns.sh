@@ -49,13 +49,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kx52-underruns.XXXXXX") || exit 1
 pids=()
 # Ends what this script started, the servers last.
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-  done
+  sound_server_end_clients "${pids[@]}"
   sound_server_stop
   rm -rf -- "$work"
 }

@@ -7,6 +7,7 @@
 //   node tests/web/firefox.mjs SITE_DIR
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
+import { workletPeak } from './sound_probe.mjs';
 
 const [siteDir] = process.argv.slice(2);
 const FIREFOX = process.env.KX52_FIREFOX || '/usr/bin/firefox-esr';
@@ -127,19 +128,7 @@ const checks = {
     try {
       const { page, errors } = await startGame(context, strict.url);
       await page.waitForFunction(() => window.kx52Game.webAllegro.audio.node, { timeout: 30000 });
-      const peak = await page.evaluate(async () => {
-        const audio = window.kx52Game.webAllegro.audio;
-        const tap = audio.context.createAnalyser();
-        audio.node.connect(tap);
-        const samples = new Float32Array(tap.fftSize);
-        let most = 0;
-        for (let k = 0; k < 20; k++) {
-          await new Promise((done) => setTimeout(done, 50));
-          tap.getFloatTimeDomainData(samples);
-          for (const s of samples) most = Math.max(most, Math.abs(s));
-        }
-        return most;
-      });
+      const peak = await page.evaluate(workletPeak);
       expect(peak > 0.005, 'the worklet renders no music: peak ' + peak);
       expect(await page.evaluate(() => document.getElementById('nosound').hidden), 'the page says no sound plays');
       expect(errors.length === 0, 'errors: ' + errors.join(' | '));

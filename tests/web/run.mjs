@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve, serveSite } from './serve.mjs';
+import { workletPeak } from './sound_probe.mjs';
 
 const [siteDir, replayDir, desktopReplay, filesDir] = process.argv.slice(2);
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -335,19 +336,7 @@ const checks = {
       const { page, errors } = await openGame(context, strict.url);
       await page.keyboard.press('ArrowRight');
       await poll(page, () => window.kx52Game.webAllegro.audio.node);
-      const peak = await page.evaluate(async () => {
-        const audio = window.kx52Game.webAllegro.audio;
-        const tap = audio.context.createAnalyser();
-        audio.node.connect(tap);
-        const samples = new Float32Array(tap.fftSize);
-        let most = 0;
-        for (let k = 0; k < 20; k++) {
-          await new Promise((done) => setTimeout(done, 50));
-          tap.getFloatTimeDomainData(samples);
-          for (const s of samples) most = Math.max(most, Math.abs(s));
-        }
-        return most;
-      });
+      const peak = await page.evaluate(workletPeak);
       expect(peak > 0.005, 'the worklet renders no music: peak ' + peak);
       expect(await page.evaluate(() => window.kx52Game.webAllegro.audio.node instanceof AudioWorkletNode),
         'the sound does not play through the audio worklet');

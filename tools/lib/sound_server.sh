@@ -42,6 +42,8 @@
 #       frame (lower envelope, within 2 s either side) is taken, which
 #       bridges a block whose time came late or a stretch the recorder
 #       missed. This is the moment a sound card would start playing it.
+#   sound_server_end_clients PID...   Ends the clients PID... (TERM, then
+#       KILL after 3 s) and waits for them: call it before sound_server_stop.
 #   sound_server_stop        Ends the recorders and the servers (TERM, then
 #       KILL after 5 s, continuing stopped ones) and gives the client
 #       variables their former values. Safe to call twice, or after a
@@ -303,6 +305,27 @@ sound_server_end_pids() {
     wait "$pid" 2>/dev/null || :
   done
   return 0
+}
+
+# Ends the measured clients PID... (TERM, then KILL after 3 s: an Allegro
+# program's own TERM handler can hang removing its sound), so that the
+# servers outlive every client that plays into them.
+sound_server_end_clients() {
+  local pid tries=30 alive
+  (($#)) || return 0
+  kill "$@" 2>/dev/null
+  while ((tries-- > 0)); do
+    alive=0
+    for pid in "$@"; do
+      kill -0 "$pid" 2>/dev/null && alive=1
+    done
+    ((alive)) || break
+    sleep 0.1
+  done
+  kill -KILL "$@" 2>/dev/null
+  for pid in "$@"; do
+    wait "$pid" 2>/dev/null
+  done
 }
 
 # Ends the recorders and the servers; see the header.
