@@ -28,7 +28,8 @@
 # a Wine prefix of Wine's defaults; no probe is preloaded. The bare program
 # says which driver Allegro took and the buffer it opened; Wine's Pulse
 # driver logs every underflow of its stream (WINEDEBUG warn+pulse), and
-# those are counted.
+# those are counted. No arrow is pressed: press to picture is not
+# measured under Wine.
 #
 # Usage: tools/sound_latency.sh [--windows] [BUILD] [ROUNDS] [PERIOD PERIODS]
 #   BUILD (default build, or build-windows) holds run/kx52 (run/kx52.exe),
@@ -181,7 +182,7 @@ bare_window=$(find_window "$bare_display" "kx52 bare press") || { echo "sound_la
 sleep 2
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 "$native/kx52_press_probe" "$game_display" "$game_window" "$bare_display" "$bare_window" \
-  "$rounds" >"$work/presses.txt" || exit 1
+  "$rounds" ${windows:+sound} >"$work/presses.txt" || exit 1
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The recorder takes one block a cycle: the graph's quantum is the most
 # common block.

@@ -27,8 +27,8 @@
 #   fire; LOOPS (default 8) busy loops; PERIOD and PERIODS, when given, go
 #   into the game's ~/.allegrorc as a player's alsa_fragsize and
 #   alsa_numfrags; with --windows PERIOD alone, into allegro.cfg as
-#   wasapi_periods (KX52_DIGI_CARD, as in tools/sound_latency.sh, names
-#   another driver). KX52_CORES (default the last two) names the two cores.
+#   wasapi_periods (KX52_DIGI_CARD and KX52_WINE_RENDERER as in
+#   tools/sound_latency.sh). KX52_CORES (default the last two) names the two cores.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=""
@@ -54,8 +54,9 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
 
-for f in "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" \
-  ${windows:-"$build/libkx52_alsa_probe.so"}; do
+probe=$build/libkx52_alsa_probe.so
+[ -n "$windows" ] && probe=""
+for f in "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" ${probe:+"$probe"}; do
   [ -e "$f" ] || { echo "sound_underruns: no $f: build kx52 and kx52_alsa_probe" >&2; exit 1; }
 done
 
@@ -87,9 +88,13 @@ cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$ga
 # the load puts off its stride still hits all the while.
 awk 'BEGIN { for (i = 0; i < 20000; i++) { for (c = 0; c < 79; c++) printf "%c", 127; printf "\n" } }' >"$game/wall.txt"
 if [ -n "$windows" ]; then
-  # The window on the chosen cores too: Wine's own processes start here.
   WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
   WINEPREFIX="$work/wine" wineserver --wait
+  if [ -n "${KX52_WINE_RENDERER:-}" ]; then
+    WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Direct3D' \
+      /v renderer /d "$KX52_WINE_RENDERER" /f >/dev/null 2>&1
+    WINEPREFIX="$work/wine" wineserver --wait
+  fi
   if [ -n "${KX52_DIGI_CARD:-}$period" ]; then
     {
       printf '[sound]\n'
@@ -185,7 +190,7 @@ rms=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$work/capture.raw" -n trim 3 
 
 echo "sound_underruns: $seconds s, $([ "$fire" = 1 ] && echo "Space held, sweeping" || echo "no keys"); $loops busy loops beside the game on cores $cores; load average $load_before at the start, $load_after at the end"
 if [ -n "$windows" ]; then
-  echo "  Windows build under $("$wine" --version 2>/dev/null); allegro.cfg: $(if [ -e "$game/allegro.cfg" ]; then tr '\n' ' ' <"$game/allegro.cfg"; else echo none; fi); game lost by the end: $lost"
+  echo "  Windows build under $("$wine" --version 2>/dev/null), Direct3D renderer ${KX52_WINE_RENDERER:-as Wine chooses}; allegro.cfg: $(if [ -e "$game/allegro.cfg" ]; then tr '\n' ' ' <"$game/allegro.cfg"; else echo none; fi); game lost by the end: $lost"
   echo "  underruns: Wine's Pulse stream $((underflows_after - underflows_before)) ($underflows_before before the fire), server's error count $server_errors, gaps in the capture $gaps"
 else
   echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"

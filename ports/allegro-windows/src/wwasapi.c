@@ -168,7 +168,7 @@ static int open_stream(WASAPI_STREAM *s, int periods)
    IMMDeviceEnumerator *enumerator = NULL;
    IMMDevice *device = NULL;
    WAVEFORMATEX *format = NULL;
-   REFERENCE_TIME period = 0;
+   REFERENCE_TIME period = 0, shortest;
    UINT32 buffer_frames = 0;
    int ok = FALSE;
 
@@ -183,7 +183,7 @@ static int open_stream(WASAPI_STREAM *s, int periods)
       goto done;
    if (FAILED(IAudioClient_GetMixFormat(s->client, &format)) || !read_mix_format(s, format))
       goto done;
-   if (FAILED(IAudioClient_GetDevicePeriod(s->client, &period, NULL)) || period <= 0)
+   if (FAILED(IAudioClient_GetDevicePeriod(s->client, &period, &shortest)) || period <= 0)
       goto done;
    if (FAILED(IAudioClient_Initialize(s->client, AUDCLNT_SHAREMODE_SHARED,
                                       AUDCLNT_STREAMFLAGS_EVENTCALLBACK, periods * period, 0,
