@@ -24,8 +24,12 @@
 #
 # With --windows, the Windows build and the bare program built for Windows
 # (tools/windows.sh) run under Wine into the same server, through Wine's
-# own sound driver (its Pulse one, as the server speaks that protocol);
-# Allegro's DirectSound buffer is not ALSA's, so no probe is preloaded.
+# own sound driver (its Pulse one, as the server speaks that protocol), in
+# a Wine prefix of Wine's defaults; no probe is preloaded. The bare program
+# says which driver Allegro took and the buffer it opened; Wine's Pulse
+# driver logs every underflow of its stream (WINEDEBUG warn+pulse), and
+# those are counted. No arrow is pressed: press to picture is not
+# measured under Wine.
 #
 # Usage: tools/sound_latency.sh [--windows] [BUILD] [ROUNDS] [PERIOD PERIODS]
 #   BUILD (default build, or build-windows) holds run/kx52 (run/kx52.exe),
@@ -36,7 +40,12 @@
 #   ~/.allegrorc as alsa_fragsize and alsa_numfrags, as a player would,
 #   instead of leaving the buffer to the game's choice; with --windows,
 #   PERIOD alone goes into allegro.cfg beside the programs as
-#   dsound_numfrags (the DirectSound buffer in units of 1024 frames).
+#   wasapi_periods (the WASAPI stream in the device's periods).
+#   With --windows, KX52_DIGI_CARD names Allegro's driver in that
+#   allegro.cfg (AXA: the DirectSound mixer, with PERIOD then its
+#   dsound_numfrags), and KX52_WINE_RENDERER, when set, is written as the
+#   prefix's Direct3D renderer (gdi: no OpenGL, which on Xvfb is Mesa's
+#   llvmpipe, drawing on the same two cores).
 # Machine load is whatever the machine has; the load average is printed.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +60,7 @@ rounds=${2:-120}
 period=${3:-}
 periods=${4:-}
 exe=${windows:+.exe}
+digi_card=${KX52_DIGI_CARD:-}
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
 
@@ -110,7 +120,7 @@ start_program() {
   local display=$1 folder=$2 program=$3
   shift 3
   if [ -n "$windows" ]; then
-    (cd "$folder" && exec env DISPLAY="$display" WINEPREFIX="$work/wine" WINEDEBUG=-all \
+    (cd "$folder" && exec env DISPLAY="$display" WINEPREFIX="$work/wine" WINEDEBUG=-all,warn+pulse \
       "$wine" "$program" "$@" >"$folder/out.log" 2>&1 </dev/null) &
   else
     (cd "$folder" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH DISPLAY="$display" \
@@ -122,10 +132,17 @@ start_program() {
 
 # Writes a player's configuration into FOLDER: on the desktop a
 # .allegrorc that picks Allegro's ALSA driver, with the buffer only when
-# one was asked for; under Wine an allegro.cfg, only when one was.
+# one was asked for; under Wine an allegro.cfg, only when a driver or a
+# buffer was.
 write_allegrorc() {
+  local setting=wasapi_periods
   if [ -n "$windows" ]; then
-    [ -n "$period" ] && printf '[sound]\ndsound_numfrags = %s\n' "$period" >"$1/allegro.cfg"
+    [ -n "$period$digi_card" ] || return 0
+    {
+      printf '[sound]\n'
+      [ -n "$digi_card" ] && printf 'digi_card = %s\n' "$digi_card" && setting=dsound_numfrags
+      [ -n "$period" ] && printf '%s = %s\n' "$setting" "$period"
+    } >"$1/allegro.cfg"
     return 0
   fi
   {
@@ -147,6 +164,11 @@ cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/bare/"
 if [ -n "$windows" ]; then
   WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
   WINEPREFIX="$work/wine" wineserver --wait
+  if [ -n "${KX52_WINE_RENDERER:-}" ]; then
+    WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Direct3D' \
+      /v renderer /d "$KX52_WINE_RENDERER" /f >/dev/null 2>&1
+    WINEPREFIX="$work/wine" wineserver --wait
+  fi
   export KX52_FOCUS_BY_POINTER=1
 fi
 # An hour of blank lines: nothing is hit, lost or won while the run lasts.
@@ -160,7 +182,7 @@ bare_window=$(find_window "$bare_display" "kx52 bare press") || { echo "sound_la
 sleep 2
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 "$native/kx52_press_probe" "$game_display" "$game_window" "$bare_display" "$bare_window" \
-  "$rounds" >"$work/presses.txt" || exit 1
+  "$rounds" ${windows:+sound} >"$work/presses.txt" || exit 1
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The recorder takes one block a cycle: the graph's quantum is the most
 # common block.
@@ -232,8 +254,9 @@ xruns() { grep -c '^xrun' "$1" 2>/dev/null; }
 echo "sound_latency: $rounds rounds; load average $load_before before, $load_after after; $(nproc) cores"
 echo "  server: PipeWire $(pipewire --version | sed -n 's/^Linked with libpipewire //p'), null sink at $SOUND_SERVER_RATE Hz, quantum ${quantum:-?} frames in the run"
 if [ -n "$windows" ]; then
-  numfrags=${period:-"as the game chooses"}
-  echo "  Windows build under $("$wine" --version 2>/dev/null); DirectSound buffer of both: dsound_numfrags $numfrags"
+  echo "  Windows build under $("$wine" --version 2>/dev/null), Direct3D renderer ${KX52_WINE_RENDERER:-as Wine chooses}; allegro.cfg: $(if [ -e "$work/bare/allegro.cfg" ]; then tr '\n' ' ' <"$work/bare/allegro.cfg"; else echo none; fi)"
+  echo "  bare's driver: $(tr -d '\r' <"$work/bare/out.log" | sed -n 's/^sound: //p')"
+  echo "  underflows of Wine's Pulse stream: game $(grep -c 'Underflow' "$work/game/out.log"), bare $(grep -c 'Underflow' "$work/bare/out.log")"
 else
   echo "  game's ALSA buffer: $(buffer "$work/game/alsa.log"); underruns $(xruns "$work/game/alsa.log")"
   echo "  bare's ALSA buffer: $(buffer "$work/bare/alsa.log"); underruns $(xruns "$work/bare/alsa.log")"

@@ -17,14 +17,26 @@
 # KX52_FIRE=0 no key is pressed: the music alone, whose loudness (RMS of
 # the capture past start-up, dBFS) is then the figure to compare.
 #
-# Usage: tools/sound_underruns.sh [BUILD] [SECONDS] [LOOPS] [PERIOD PERIODS]
-#   BUILD (default build); SECONDS (default 60) of held fire; LOOPS
-#   (default 8) busy loops; PERIOD and PERIODS, when given, go into the
-#   game's ~/.allegrorc as a player's alsa_fragsize and alsa_numfrags.
-#   KX52_CORES (default the last two) names the two cores.
+# With --windows, the Windows build (tools/windows.sh) runs under Wine in a
+# prefix of Wine's defaults, through Wine's Pulse driver into the same
+# server; in place of ALSA's underruns, the underflows Wine's Pulse driver
+# logs of the game's stream (WINEDEBUG warn+pulse) during the held fire.
+#
+# Usage: tools/sound_underruns.sh [--windows] [BUILD] [SECONDS] [LOOPS] [PERIOD PERIODS]
+#   BUILD (default build, or build-windows); SECONDS (default 60) of held
+#   fire; LOOPS (default 8) busy loops; PERIOD and PERIODS, when given, go
+#   into the game's ~/.allegrorc as a player's alsa_fragsize and
+#   alsa_numfrags; with --windows PERIOD alone, into allegro.cfg as
+#   wasapi_periods (KX52_DIGI_CARD and KX52_WINE_RENDERER as in
+#   tools/sound_latency.sh). KX52_CORES (default the last two) names the two cores.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd) || exit 1
+windows=""
+if [ "${1:-}" = --windows ]; then
+  windows=1
+  shift
+fi
+build=$(cd "${1:-$root/build${windows:+-windows}}" && pwd) || exit 1
 seconds=${2:-60}
 loops=${3:-8}
 period=${4:-}
@@ -35,13 +47,16 @@ keys() { taskset -c "${KX52_ALL_CORES:-0}" xdotool "$@"; }
 # The keys are sent from the other cores, so the sweep keeps its timing.
 all_cores=0-$(($(nproc) - 1))
 if [ -z "${KX52_UNDERRUNS_CONFINED:-}" ]; then
-  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" "$build" "$seconds" "$loops" $period $periods
+  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" ${windows:+--windows} "$build" "$seconds" "$loops" $period $periods
 fi
+exe=${windows:+.exe}
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
 
-for f in "$build/run/kx52" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" \
-  "$build/libkx52_alsa_probe.so"; do
+probe=$build/libkx52_alsa_probe.so
+[ -n "$windows" ] && probe=""
+for f in "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" ${probe:+"$probe"}; do
   [ -e "$f" ] || { echo "sound_underruns: no $f: build kx52 and kx52_alsa_probe" >&2; exit 1; }
 done
 
@@ -50,6 +65,7 @@ pids=()
 # Ends what this script started, the servers last.
 cleanup() {
   sound_server_end_clients "${pids[@]}"
+  [ -n "$windows" ] && WINEPREFIX="$work/wine" wineserver --kill 2>/dev/null
   sound_server_stop
   rm -rf -- "$work"
 }
@@ -66,24 +82,46 @@ sound_server_record "$work/capture.raw" || exit 1
 
 game=$work/game
 mkdir -p "$game"
-cp "$build/run/kx52" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$game/"
+cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$game/"
 # Every byte of the wall is DEL (127): shots hit it as any character, and
 # it cannot lose the game, which only visible ASCII does, so a sweep that
 # the load puts off its stride still hits all the while.
 awk 'BEGIN { for (i = 0; i < 20000; i++) { for (c = 0; c < 79; c++) printf "%c", 127; printf "\n" } }' >"$game/wall.txt"
-{
-  printf '[sound]\ndigi_card = ALSA\n'
-  [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
-} >"$game/.allegrorc"
-(cd "$game" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH HOME="$game" \
-  LD_PRELOAD="$build/libkx52_alsa_probe.so" KX52_ALSA_LOG="$game/alsa.log" \
-  ./kx52 wall.txt >"$game/out.log" 2>&1 </dev/null) &
+if [ -n "$windows" ]; then
+  WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$work/wine" wineserver --wait
+  if [ -n "${KX52_WINE_RENDERER:-}" ]; then
+    WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Direct3D' \
+      /v renderer /d "$KX52_WINE_RENDERER" /f >/dev/null 2>&1
+    WINEPREFIX="$work/wine" wineserver --wait
+  fi
+  if [ -n "${KX52_DIGI_CARD:-}$period" ]; then
+    {
+      printf '[sound]\n'
+      [ -n "${KX52_DIGI_CARD:-}" ] && printf 'digi_card = %s\n' "$KX52_DIGI_CARD"
+      [ -n "$period" ] && printf 'wasapi_periods = %s\n' "$period"
+    } >"$game/allegro.cfg"
+  fi
+  (cd "$game" && exec env WINEPREFIX="$work/wine" WINEDEBUG=-all,warn+pulse \
+    "$wine" ./kx52.exe wall.txt >"$game/out.log" 2>&1 </dev/null) &
+else
+  {
+    printf '[sound]\ndigi_card = ALSA\n'
+    [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
+  } >"$game/.allegrorc"
+  (cd "$game" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH HOME="$game" \
+    LD_PRELOAD="$build/libkx52_alsa_probe.so" KX52_ALSA_LOG="$game/alsa.log" \
+    ./kx52 wall.txt >"$game/out.log" 2>&1 </dev/null) &
+fi
 pids+=("$!")
-# The game's window is the one of 640 by 480 named kx52.
+# Underflows Wine's Pulse driver logged of the game's stream.
+underflows() { grep -c 'Underflow' "$game/out.log"; }
+# The game's window is the one of 640 by 480 named kx52 (under Wine, the
+# one named kx52: Wine's frame has its own size).
 wid=""
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   for w in $(xdotool search --onlyvisible --name '^kx52$' 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 640' && wid=$w
+    [ -n "$windows" ] || xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 640' && wid=$w
   done
   [ -n "$wid" ] && break
   sleep 0.1
@@ -91,9 +129,16 @@ done
 [ -n "$wid" ] || { echo "sound_underruns: no game window" >&2; exit 1; }
 # Fire starts at once, before the first line can reach the bottom, and the
 # window takes the focus before Space is pressed and keeps it: Allegro lets
-# go of the held keys when its window gains the focus.
-xdotool windowfocus --sync "$wid"
+# go of the held keys when its window gains the focus. Wine's window takes
+# it from the pointer: a focus set from outside lets go of the keyboard.
+if [ -n "$windows" ]; then
+  xdotool mousemove --window "$wid" 320 240
+  sleep 2
+else
+  xdotool windowfocus --sync "$wid"
+fi
 sleep 0.5
+[ -n "$windows" ] && underflows_before=$(underflows)
 [ "$fire" = 1 ] && keys keydown space keydown Left sleep 1.4 keyup Left
 for _ in $(seq "$loops"); do
   sh -c 'while :; do :; done' &
@@ -116,6 +161,7 @@ lost=no
 import -window "$wid" "$work/end.png" 2>/dev/null &&
   [ "$(convert "$work/end.png" -depth 8 txt:- | grep -ci '#FF0000')" -gt 0 ] && lost=yes
 [ "$fire" = 1 ] && keys keyup space
+[ -n "$windows" ] && underflows_after=$(underflows)
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The server's error count of each node, from pw-top's last screen.
 server_errors=$(timeout 2 script -qc pw-top /dev/null 2>/dev/null | tr '\r' '\n' |
@@ -143,7 +189,12 @@ rms=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$work/capture.raw" -n trim 3 
   awk '/RMS +amplitude/ { if ($3 > 0) printf "%.1f\n", 20 * log($3) / log(10) }')
 
 echo "sound_underruns: $seconds s, $([ "$fire" = 1 ] && echo "Space held, sweeping" || echo "no keys"); $loops busy loops beside the game on cores $cores; load average $load_before at the start, $load_after at the end"
-echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
-echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
-awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"
+if [ -n "$windows" ]; then
+  echo "  Windows build under $("$wine" --version 2>/dev/null), Direct3D renderer ${KX52_WINE_RENDERER:-as Wine chooses}; allegro.cfg: $(if [ -e "$game/allegro.cfg" ]; then tr '\n' ' ' <"$game/allegro.cfg"; else echo none; fi); game lost by the end: $lost"
+  echo "  underruns: Wine's Pulse stream $((underflows_after - underflows_before)) ($underflows_before before the fire), server's error count $server_errors, gaps in the capture $gaps"
+else
+  echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
+  echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
+fi
+[ -n "$windows" ] || awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"
 echo "  capture RMS from 3 s: ${rms:-?} dBFS"

@@ -32,11 +32,12 @@ build_name=windows
 . tools/lib/library_sources.sh
 
 # Unpacks the tarballs into deps/src with the project's own changes to them
-# (ports/allegro-windows, each explained in its file). When those change, the
+# (ports/allegro-windows, each explained in its file): the patches, and the
+# drivers of its src/ put into Allegro's src/win/. When those change, the
 # libraries are unpacked and built again.
 unpack_sources() {
   local stamp patch_file
-  stamp=$(cat ports/allegro-windows/*.patch | sha256sum | cut -d' ' -f1)
+  stamp=$(cat ports/allegro-windows/*.patch ports/allegro-windows/src/*.c | sha256sum | cut -d' ' -f1)
   [ "$(cat "$deps/src/.patched" 2>/dev/null)" = "$stamp" ] && return 0
   rm -rf "$deps/src" "$deps/prefix" "$deps/allegro-build" "$deps/dumb-build"
   mkdir -p "$deps/src"
@@ -45,6 +46,7 @@ unpack_sources() {
   for patch_file in ports/allegro-windows/allegro-*.patch; do
     patch -s -p1 -d "$deps"/src/allegro-4.4* <"$patch_file"
   done
+  cp ports/allegro-windows/src/*.c "$deps"/src/allegro-4.4*/src/win/
   echo "$stamp" >"$deps/src/.patched"
 }
 
@@ -155,7 +157,7 @@ run_tests() {
   export KX52_WINDOWS_SETUP=$out/kx52-$version-setup.exe
   # The Windows-only checks, then the Linux window, play and window scale
   # tests as they are, then the zip and the installer.
-  for test in windows windows_stalled_sound windows_display_loss window play window_scale windows_packages; do
+  for test in windows windows_sound_buffer windows_stalled_sound windows_display_loss window play window_scale windows_packages; do
     echo "== windows: $test"
     if bash "tests/e2e/$test.sh"; then
       passed=$((passed + 1))

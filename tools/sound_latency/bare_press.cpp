@@ -5,6 +5,7 @@
 // ends it. Run in a folder holding sounds.dat.
 #include <allegro.h>
 #include <atomic>
+#include <cstdio>
 
 #include "sound/effects.h"
 #include "sound/sound_buffer.h"
@@ -30,6 +31,9 @@ int main(void)
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
       return 1;
    set_volume_per_voice(VOICE_VOLUME_SCALE);
+   // The driver Allegro settled on and how it opened, for the measurement.
+   std::printf("sound: %s: %s\n", digi_driver->name, digi_driver->desc);
+   std::fflush(stdout);
    set_color_depth(32);
    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
       return 1;

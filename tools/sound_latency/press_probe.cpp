@@ -7,8 +7,11 @@
 // phase of the programs' ticks and of the sound server's cycles.
 // Prints one line a press, times in CLOCK_MONOTONIC nanoseconds:
 //   sound game PRESS    sound bare PRESS    picture game PRESS SHOWN
-// (SHOWN is 0 when the "@" had not moved within a second).
-// Usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS
+// (SHOWN is 0 when the "@" had not moved within a second). With "sound"
+// after ROUNDS the arrow is left out: the read back spins on a core for
+// up to a second, which under Wine, where it never sees the move, took
+// the time the programs' sound needed on a machine of two cores.
+// Usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS [sound]
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -129,10 +132,11 @@ long long press_until_moved(Display *display, Window window, BAND *band, KeySym 
 
 int main(int argc, char **argv)
 {
-   if (argc != 6) {
-      fprintf(stderr, "usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS\n");
+   if (argc != 6 && !(argc == 7 && strcmp(argv[6], "sound") == 0)) {
+      fprintf(stderr, "usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS [sound]\n");
       return 2;
    }
+   bool pictures = argc == 6;
    Window game_window = (Window)strtoul(argv[2], nullptr, 0);
    Window bare_window = (Window)strtoul(argv[4], nullptr, 0);
    int rounds = atoi(argv[5]);
@@ -146,6 +150,8 @@ int main(int argc, char **argv)
       sleep_ns(pause(random));
       printf("sound bare %lld\n", tap(bare, XK_space));
       sleep_ns(pause(random));
+      if (!pictures)
+         continue;
       long long pressed = 0;
       long long shown =
          press_until_moved(game, game_window, &band, round % 2 ? XK_Left : XK_Right, &pressed);
