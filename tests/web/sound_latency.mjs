@@ -288,10 +288,11 @@ function delays(presses, marks) {
 // Where the wait went before each underrun of LATE (the player's
 // reports): the worker's thread took the ask late (running the game for
 // part of it, or not running at all), the reply was slow to cross, or the
-// audio thread's render came late.
+// browser's call for sound came early or asked for more than was queued.
 function lateness(late) {
-  return late.map((l) => `worker ${l.worker} ms (game ${Math.round(l.game)}), reply ${l.hop} ms, ` +
-    `render gap ${l.gap} ms, queue ${l.ahead}`).map((line) => '\n    underrun: ' + line).join('');
+  return late.map((l) => `ask taken after ${l.worker} ms (${Math.round(l.game)} running the game), reply ${l.hop} ms; ` +
+    `the call ${l.gap} ms after the last found ${l.queued} frames for ${l.renders} renders, target ${l.ahead}`)
+    .map((line) => '\n    underrun: ' + line).join('');
 }
 
 function figure(d) {

@@ -43,7 +43,11 @@ const WebAllegroPlayer = class {
     this.quiet = 0;        // frames played since the last underrun or shrink
     this.heard = 0;        // frames played in all
     this.rendered = 0;     // Date.now() of the last render
-    this.starved = null;   // the underrun whose blocks have not come: {gap, ahead}
+    // The browser's current call for sound, a run of renders with no
+    // pause between them: the pause before it, in ms, the frames queued
+    // when it began, and its renders so far.
+    this.call = { gap: 0, queued: 0, renders: 0 };
+    this.starved = null;   // the underrun whose blocks have not come: {call, ahead}
     port.onmessage = (e) => this.take(e.data);
     this.ask();
   }
@@ -61,13 +65,13 @@ const WebAllegroPlayer = class {
   // Where the wait for the blocks of REPLY, which came at NOW, went when
   // the queue ran dry before it, in ms on the clock all threads share
   // (Date.now()): the module's thread took its ask after WORKER ms, GAME
-  // of them running the game; its reply then took HOP ms to come; the
-  // render that ran dry came GAP ms after the one before it (the audio
-  // thread's own delay when well over a burst's length), with AHEAD the
-  // target then.
+  // of them running the game; its reply then took HOP ms to come. The
+  // browser's call that ran dry (CALL) came GAP ms after the one before
+  // it and found QUEUED frames for its RENDERS; AHEAD was the target.
   late(reply, now) {
+    const call = this.starved.call;
     return { worker: reply.received - reply.asked, game: reply.busy, hop: now - reply.received,
-      gap: this.starved.gap, ahead: this.starved.ahead };
+      gap: call.gap, queued: call.queued, renders: call.renders, ahead: this.starved.ahead };
   }
 
   // Asks for the blocks that bring the queue up to its target.
@@ -99,7 +103,11 @@ const WebAllegroPlayer = class {
   // Fills LEFT and RIGHT with what is queued, silence after it; a render
   // that finds too little while the sound plays is an underrun.
   render(left, right) {
-    const now = Date.now(), gap = now - this.rendered;
+    const now = Date.now();
+    // A pause of 2 ms or more begins a new call: the renders of one come
+    // back to back.
+    if (now - this.rendered >= 2) this.call = { gap: now - this.rendered, queued: this.queued, renders: 0 };
+    this.call.renders++;
     this.rendered = now;
     let k = 0;
     while (k < left.length && this.chunks.length) {
@@ -118,7 +126,7 @@ const WebAllegroPlayer = class {
     right.fill(0, k);
     const underrun = k < left.length && this.playing;
     this.playing = k === left.length;
-    if (underrun && !this.starved) this.starved = { gap: gap, ahead: this.ahead };
+    if (underrun && !this.starved) this.starved = { call: this.call, ahead: this.ahead };
     this.retarget(underrun, left.length);
     this.ask();
   }
