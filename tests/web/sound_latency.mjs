@@ -6,7 +6,8 @@
 // the time each shot's and each burst's first samples were rendered on
 // the audio thread (a recorder worklet fed beside the game's own); the
 // contexts' own latency figures; then 60 s of held fire on a dense text
-// with the music, the player's underruns counted. The sound goes to the
+// with the music, the player's underruns counted, and for each where the
+// wait for its blocks went (the player's report). The sound goes to the
 // PulseAudio server the environment names; the sink's side is found in
 // its recording. It prints figures and fails nothing.
 //
