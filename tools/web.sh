@@ -155,7 +155,7 @@ make_site() {
   rm -rf "$files"
   mkdir -p "$files"
   cp dist/web/* "$port/src/web_host.js" "$port/src/web_player.js" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
-    assets/sounds.dat assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
+    assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
     assets/icons/kx52-maskable-512.png "$files/"
   cp assets/icons/kx52-16.png "$files/favicon-16.png"
   cp assets/icons/kx52-32.png "$files/favicon-32.png"

@@ -9,8 +9,9 @@
 // installed app (sw.js keeps it) is a level like a file.
 'use strict';
 
-// The files the game looks for in its current folder.
-const DATA_FILES = ['kx52.cpp', 'sounds.dat', 'tapeswirl.mod'];
+// The files the game looks for in its current folder, but sounds.dat,
+// which the game's module makes there itself.
+const DATA_FILES = ['kx52.cpp', 'tapeswirl.mod'];
 // The most the game reads of a text (TEXT_READ_BYTES in the game's source):
 // a bigger file is read only that far, as on the desktop.
 const TEXT_READ_BYTES = 64 * 1024 * 1024;
