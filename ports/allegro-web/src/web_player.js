@@ -18,12 +18,14 @@ const WebAllegroPlayer = class {
   // a game, and after each QUIET seconds without an underrun shrinks by a
   // block, down to a floor that starts at LEAST (3 blocks, 17 ms: one left
   // after a burst, while the module's thread answers). An underrun shows
-  // that the module's thread was once away for longer than AHEAD lasts:
-  // AHEAD grows by GROW, up to MOST (372 ms), and the floor rises above
-  // the AHEAD that ran dry, so a machine too loaded to answer in time
-  // trades the sound's delay for its continuity and does not fall back to
-  // a queue that has failed. Underruns in the first QUIET seconds, while
-  // the game starts, leave the floor alone.
+  // that the blocks once took longer to come than AHEAD lasts (the
+  // module's thread late to answer, the answer late to cross, or the
+  // browser calling late and then for two bursts at once): AHEAD grows by
+  // GROW, up to MOST (372 ms), and the floor rises above the AHEAD that
+  // ran dry, so a machine too loaded to feed the queue in time trades the
+  // sound's delay for its continuity and does not fall back to a queue
+  // that has failed. Underruns in the first QUIET seconds, while the game
+  // starts, leave the floor alone.
   static QUEUE = { first: 4, least: 3, grow: 2, most: 64, quiet: 10 };
 
   // Plays the chunks that come through PORT, blocks of FRAMES stereo
