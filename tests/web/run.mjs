@@ -1076,6 +1076,22 @@ Object.assign(checks, {
     expect(!(await page.isVisible('#progress')), 'the progress bar stays once the game is ready');
   },
 
+  // index.html's head asks for kx52.wasm before page.js does: page.js's
+  // fetch takes that answer (one request, and no console warning of a
+  // preload unused or not matching, which Chromium gives 3 s after the
+  // load), and the game plays.
+  async 'the game\'s code comes once, as index.html asks for it'(context, url) {
+    const page = await context.newPage();
+    const asked = [], warnings = [];
+    page.on('request', (r) => { if (r.url().endsWith('/kx52.wasm')) asked.push(r.url()); });
+    page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') warnings.push(m.text()); });
+    await page.goto(url);
+    await startGame(page, () => page.keyboard.press('Enter'));
+    await page.waitForTimeout(4000);
+    expect(asked.length === 1, 'kx52.wasm asked for ' + asked.length + ' times: ' + asked.join(' '));
+    expect(!warnings.some((w) => /preload/i.test(w)), 'a preload warning: ' + warnings.join(' | '));
+  },
+
   // Drops and files: a folder dropped (as Chromium and Firefox give one:
   // an entry that is a directory, or a file that cannot be read) is
   // refused in one line and the game plays on; a binary file, and one
