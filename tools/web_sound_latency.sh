@@ -5,14 +5,16 @@
 # sink whose monitor is recorded; Space pressed in turn on the game and on
 # a bare page that starts a burst from an audio worklet on keydown
 # (tests/web/sound_latency.mjs), then held for a while on a dense text with
-# the music, the player's underruns counted. LOAD busy loops share the
-# browser's two cores (taskset) all the while, as on a loaded 2-core
-# machine. Prints the figures; passes or fails nothing.
+# the music, the player's underruns counted. The browsers, the sound
+# server, the driver and LOAD busy loops all share two cores (taskset)
+# all the while, as on a loaded 2-core machine. Prints the figures;
+# passes or fails nothing.
 #
 #   tools/web_sound_latency.sh [PRESSES [HOLD_SECONDS [LOAD]]]
 #
 # PRESSES for each page (100), HOLD_SECONDS of held fire (60), LOAD busy
-# loops (8). KX52_LATENCY_BROWSERS picks the browsers ("chromium firefox").
+# loops (8). KX52_LATENCY_BROWSERS picks the browsers ("chromium firefox"),
+# KX52_CORES the two cores ("0,1"), so that runs on one machine keep apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,7 +22,7 @@ presses=${1:-100}
 hold=${2:-60}
 load=${3:-8}
 browsers=${KX52_LATENCY_BROWSERS:-chromium firefox}
-cpus=0,1
+cpus=${KX52_CORES:-0,1}
 
 bash tools/web.sh
 bash tools/setup.sh web-latency
@@ -28,6 +30,8 @@ bash tools/setup.sh web-latency
   npm --prefix tests/web ci --no-audit --no-fund >/dev/null
 . tools/lib/sound_server.sh
 
+# Everything from here on runs on the two cores, as do its children.
+taskset -p -c "$cpus" $$ >/dev/null
 work=$(mktemp -d /tmp/kx52-web-latency.XXXXXX)
 loops=()
 # Ends the busy loops and the sound server, and drops the work folder.
@@ -40,17 +44,10 @@ finish() {
 }
 trap finish EXIT
 
-# The browsers run on the loaded cores: wrappers that start them there.
-for name in chromium firefox-esr; do
-  printf '#!/bin/sh\nexec taskset -c %s /usr/bin/%s "$@"\n' "$cpus" "$name" >"$work/$name"
-  chmod +x "$work/$name"
-done
-export KX52_CHROMIUM=$work/chromium KX52_FIREFOX=$work/firefox-esr
-
 sound_server_start "$work/sound"
 sound_server_record "$work/sink.raw"
 for ((k = 0; k < load; k++)); do
-  taskset -c "$cpus" sh -c 'while :; do :; done' &
+  sh -c 'while :; do :; done' &
   loops+=("$!")
 done
 echo "web sound latency: $presses presses a page, $hold s of held fire, $load busy loops on CPUs $cpus"

@@ -324,6 +324,58 @@ const checks = {
     expect(shots.blocks > 10 && shots.rms > 20, 'no shots heard: ' + JSON.stringify(shots));
   },
 
+  // The sound's player (web_player.js) on its own, on a port that answers
+  // its asks at once or holds them back: its queue starts at 4 blocks and
+  // shrinks to 3 after 10 s; a queue run dry is one underrun, grows the
+  // target by 2 and keeps it above the target that failed; underruns in a
+  // game's first 10 s leave that floor alone; the target stops at 64; the
+  // first reply after an underrun is answered with where its wait went.
+  async 'the sound\'s queue grows on an underrun and shrinks back no lower than held'() {
+    const source = fs.readFileSync(path.join(ROOT, 'ports/allegro-web/src/web_player.js'), 'utf8');
+    const Player = new Function(source + '\nreturn WebAllegroPlayer;')();
+    const QUANTUM = 128, RATE = 44100;
+    // A player with its port: held(n) renders N quanta without answering,
+    // play(s) renders S seconds answering each ask at once.
+    const make = () => {
+      const port = { sent: [], late: [], postMessage(m) { if (m.late) this.late.push(m.late); else this.sent.push(m); } };
+      const player = new Player(port, 256, RATE);
+      const out = [new Float32Array(QUANTUM), new Float32Array(QUANTUM)];
+      const answer = () => {
+        for (const m of port.sent.splice(0))
+          port.onmessage({ data: { blocks: new Int16Array(m.want * 512).fill(1000), asked: m.asked, received: m.asked + 7, busy: 2 } });
+      };
+      const render = () => player.render(...out);
+      return {
+        player, port,
+        held(n) { for (let k = 0; k < n; k++) render(); },
+        play(seconds) { for (let k = 0; k < seconds * RATE / QUANTUM; k++) { answer(); render(); } answer(); },
+      };
+    };
+    const cases = [
+      // [what happens, then the underruns, the target and the floor]
+      ['a quiet start', (p) => p.play(10.1), 0, 3, 3],
+      ['an underrun after the start', (p) => { p.play(10.1); p.held(40); p.play(1); }, 1, 5, 4],
+      ['then a long quiet stretch', (p) => { p.play(10.1); p.held(40); p.play(40); }, 1, 4, 4],
+      ['an underrun at the start', (p) => { p.play(0.5); p.held(40); p.play(40); }, 1, 3, 3],
+      ['two underruns after the start', (p) => { p.play(10.1); p.held(40); p.play(1); p.held(40); p.play(1); }, 2, 7, 6],
+      ['underruns without end', (p) => { p.play(10.1); for (let k = 0; k < 40; k++) { p.held(600); p.play(0.1); } }, 40, 64, 64],
+    ];
+    for (const [what, run, underruns, ahead, floor] of cases) {
+      const p = make();
+      run(p);
+      const got = [p.player.underruns, p.player.ahead, p.player.floor];
+      expect(JSON.stringify(got) === JSON.stringify([underruns, ahead, floor]),
+        `${what}: underruns, target and floor ${got}, not ${[underruns, ahead, floor]}`);
+    }
+    const p = make();
+    p.play(10.1);
+    p.held(40);
+    p.play(1);
+    const late = p.port.late;
+    expect(late.length === 1 && late[0].worker === 7 && late[0].game === 2 && late[0].ahead === 3,
+      'the reply after an underrun tells ' + JSON.stringify(late));
+  },
+
   // Served with a Content-Security-Policy that allows only the site's own
   // scripts and the compiling of WebAssembly, on every file: the audio
   // worklet loads from the site and renders the game's music (read from

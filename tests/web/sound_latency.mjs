@@ -6,7 +6,8 @@
 // the time each shot's and each burst's first samples were rendered on
 // the audio thread (a recorder worklet fed beside the game's own); the
 // contexts' own latency figures; then 60 s of held fire on a dense text
-// with the music, the player's underruns counted. The sound goes to the
+// with the music, the player's underruns counted, and for each where the
+// wait for its blocks went (the player's report). The sound goes to the
 // PulseAudio server the environment names; the sink's side is found in
 // its recording. It prints figures and fails nothing.
 //
@@ -172,7 +173,7 @@ async function playText(page, text, first) {
 function gameSound(page) {
   return page.evaluate(() => {
     const s = window.kx52Game.webAllegro, context = s.audio.context;
-    return { underruns: s.audioUnderruns, ahead: s.audioAhead, blocks: s.audioBlocks,
+    return { underruns: s.audioUnderruns, ahead: s.audioAhead, blocks: s.audioBlocks, late: s.audioLate || [],
       state: context.state, base: context.baseLatency, output: context.outputLatency };
   });
 }
@@ -202,13 +203,21 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     result.load.presses = [loadAverage()];
     result.queue = [];
     result.underruns = 0;
+    result.late = [];
+    // The underruns of the game since SINCE, and where their waits went.
+    const countSince = async () => {
+      const sound = await gameSound(game);
+      result.underruns += sound.underruns - since.underruns;
+      result.late.push(...sound.late.slice(since.late.length));
+      return sound;
+    };
     let gamePresses = 0;
     for (let k = 0; k < 2 * presses; k++) {
       const which = k % 2 === 0 ? 'game' : 'bare';
       if (which === 'game') {
         // A new game before the blank text has passed.
         if (gamePresses > 0 && gamePresses % 80 === 0) {
-          result.underruns += (await gameSound(game)).underruns - since.underruns;
+          await countSince();
           since = await settle(false);
         }
         gamePresses++;
@@ -218,8 +227,7 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
       result.presses.push({ page: which, at: await tap(which === 'game' ? game : bare, 'Space') });
     }
     await sleep(1000);
-    result.soundAfter = await gameSound(game);
-    result.underruns += result.soundAfter.underruns - since.underruns;
+    result.soundAfter = await countSince();
     result.load.presses.push(loadAverage());
     const offset = wallOffset();
     for (const [name, page] of [['game', game], ['bare', bare]])
@@ -238,7 +246,8 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
       await full.up('Space');
       result.load.hold.push(loadAverage());
       result.hold = { seconds: holdSeconds, underruns: after.underruns - before.underruns,
-        blocks: after.blocks - before.blocks, aheadBefore: before.ahead, aheadAfter: after.ahead, total: after.underruns };
+        blocks: after.blocks - before.blocks, aheadBefore: before.ahead, aheadAfter: after.ahead, total: after.underruns,
+        late: after.late.slice(before.late.length) };
     }
   } finally {
     await driver.close();
@@ -277,6 +286,16 @@ function delays(presses, marks) {
   return { found, missing };
 }
 
+// Where the wait went before each underrun of LATE (the player's
+// reports): the worker's thread took the ask late (running the game for
+// part of it, or not running at all), the reply was slow to cross, or the
+// browser's call for sound came early or asked for more than was queued.
+function lateness(late) {
+  return late.map((l) => `ask taken after ${l.worker} ms (${Math.round(l.game)} running the game), reply ${l.hop} ms; ` +
+    `the call ${l.gap} ms after the last found ${l.queued} frames for ${l.renders} renders, target ${l.ahead}`)
+    .map((line) => '\n    underrun: ' + line).join('');
+}
+
 function figure(d) {
   if (!d.found.length) return `no marks (${d.missing} presses)`;
   return `median ${quantile(d.found, 0.5).toFixed(1)} ms, p90 ${quantile(d.found, 0.9).toFixed(1)} ms, ` +
@@ -305,10 +324,10 @@ function report(onsetTimes, runs) {
       `bare: base ${ms(r.bareLatency.base)}, output ${ms(r.bareLatency.output)}`);
     const share = (n) => r.queue.filter((q) => q === n).length;
     const levels = [...new Set(r.queue)].sort((a, b) => a - b).map((n) => `${n} blocks at ${share(n)}`);
-    console.log(`  game queue at the presses: ${levels.join(', ')}; ${r.underruns} underruns over the presses`);
+    console.log(`  game queue at the presses: ${levels.join(', ')}; ${r.underruns} underruns over the presses${lateness(r.late)}`);
     if (r.hold)
       console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.blocks} blocks mixed), ` +
-        `load ${r.load.hold.join(' to ')}, queue ${r.hold.aheadBefore} to ${r.hold.aheadAfter} blocks`);
+        `load ${r.load.hold.join(' to ')}, queue ${r.hold.aheadBefore} to ${r.hold.aheadAfter} blocks${lateness(r.hold.late)}`);
   }
 }
 

@@ -12,7 +12,8 @@ mergeInto(LibraryManager.library, {
     // The instance's state: made on first use, dropped by Module.webStop.
     of: function () {
       if (!Module.webAllegro) {
-        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0 };
+        // runs: the [start, end] of the program's last runs, on Date.now().
+        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0, runs: [] };
         Module.webStop = function () {
           var s = Module.webAllegro;
           s.stopped = true;
@@ -25,9 +26,18 @@ mergeInto(LibraryManager.library, {
     // Runs the program on from a wait, its time counted as busy: the
     // game's own share of its thread.
     resume: function (s, wakeUp) {
-      var begun = performance.now();
+      var begun = performance.now(), since = Date.now();
       callUserCallback(wakeUp);
       s.busyMs += performance.now() - begun;
+      s.runs.push([since, Date.now()]);
+      if (s.runs.length > 32) s.runs.shift();
+    },
+    // The ms of the program's last runs that fell between FROM and TO
+    // (Date.now()).
+    ranBetween: function (s, from, to) {
+      return s.runs.reduce(function (ms, run) {
+        return ms + Math.max(0, Math.min(run[1], to) - Math.max(run[0], from));
+      }, 0);
     },
   },
 
@@ -149,25 +159,34 @@ mergeInto(LibraryManager.library, {
   // driver asks the page through Module.onAudioOpen(freq, frames); the
   // page answers with Module.webAudioPort(port), a message port on which
   // its player (an AudioWorklet, or a script node where worklets are
-  // missing) asks for blocks, {want, underruns, ahead}, and is sent them,
-  // 'want' blocks in one Int16Array, mixed at once. A page with no such
-  // hook has no sound.
+  // missing) asks for blocks, {want, underruns, ahead, asked}, and is sent
+  // them, mixed at once: {blocks, asked, received, busy}, 'want' blocks in
+  // one Int16Array, with when it asked and when the ask was taken, and the
+  // ms of that wait the program was running (all on Date.now()). After an
+  // underrun the player tells whose delay it was, {late}. A page with no
+  // such hook has no sound.
   web_audio_open__deps: ['$WebAllegro'],
   web_audio_open: function (freq, frames, buffer) {
     var s = WebAllegro.of();
     if (!Module.onAudioOpen) return -1;
     // Counts for the page's benchmark: blocks mixed, the player's
-    // underruns (renders that found no block while the sound played) and
-    // the blocks it now keeps ahead.
+    // underruns (renders that found no block while the sound played), the
+    // blocks it now keeps ahead, and where the wait went before each
+    // underrun.
     s.audioBlocks = 0;
     s.audioUnderruns = 0;
     s.audioAhead = 0;
+    s.audioLate = [];
     Module.webAudioPort = function (port) {
       if (s.stopped) return;
       if (s.audioPort) s.audioPort.close();
       s.audioPort = port;
       port.onmessage = function (e) {
-        var begun = performance.now();
+        if (e.data.late) {
+          s.audioLate.push(e.data.late);
+          return;
+        }
+        var received = Date.now(), begun = performance.now();
         s.audioUnderruns = e.data.underruns;
         s.audioAhead = e.data.ahead;
         var chunk = new Int16Array(e.data.want * frames * 2);
@@ -178,7 +197,8 @@ mergeInto(LibraryManager.library, {
           chunk.set(block, k * frames * 2);
           if (Module.webAudioCapture) Module.webAudioCapture.push(block.slice());
         }
-        port.postMessage(chunk, [chunk.buffer]);
+        port.postMessage({ blocks: chunk, asked: e.data.asked, received: received,
+          busy: WebAllegro.ranBetween(s, e.data.asked, received) }, [chunk.buffer]);
         s.busyMs += performance.now() - begun;
       };
     };

@@ -15,11 +15,17 @@ const WebAllegroPlayer = class {
   // frames at a time in Chromium, about 800 in Firefox) and asks in them,
   // so a shot's block lands behind what is left of the queue after a
   // burst. AHEAD starts at FIRST (4 blocks, 23 ms), for the busy start of
-  // a game; after each QUIET seconds without an underrun it shrinks by a
-  // block, down to LEAST (3 blocks, 17 ms: one left after a burst, while
-  // the module's thread answers); after each underrun it grows by GROW,
-  // up to MOST (372 ms), so a machine too loaded to answer in time trades
-  // the sound's delay for its continuity.
+  // a game, and after each QUIET seconds without an underrun shrinks by a
+  // block, down to a floor that starts at LEAST (3 blocks, 17 ms: one left
+  // after a burst, while the module's thread answers). An underrun shows
+  // that the blocks once took longer to come than AHEAD lasts (the
+  // module's thread late to answer, the answer late to cross, or the
+  // browser calling late and then for two bursts at once): AHEAD grows by
+  // GROW, up to MOST (372 ms), and the floor rises above the AHEAD that
+  // ran dry, so a machine too loaded to feed the queue in time trades the
+  // sound's delay for its continuity and does not fall back to a queue
+  // that has failed. Underruns in the first QUIET seconds, while the game
+  // starts, leave the floor alone.
   static QUEUE = { first: 4, least: 3, grow: 2, most: 64, quiet: 10 };
 
   // Plays the chunks that come through PORT, blocks of FRAMES stereo
@@ -29,6 +35,7 @@ const WebAllegroPlayer = class {
     this.frames = frames;
     this.quietFrames = WebAllegroPlayer.QUEUE.quiet * rate;
     this.ahead = WebAllegroPlayer.QUEUE.first;
+    this.floor = WebAllegroPlayer.QUEUE.least;
     this.chunks = [];      // Int16Array chunks of stereo frames, the one playing first
     this.played = 0;       // frames of chunks[0] already played
     this.queued = 0;       // frames not yet played
@@ -36,12 +43,37 @@ const WebAllegroPlayer = class {
     this.playing = false;  // a render was filled and none was missed since
     this.underruns = 0;
     this.quiet = 0;        // frames played since the last underrun or shrink
-    port.onmessage = (e) => {
-      this.chunks.push(e.data);
-      this.queued += e.data.length >> 1;
-      this.asked -= (e.data.length >> 1) / this.frames;
-    };
+    this.heard = 0;        // frames played in all
+    this.rendered = 0;     // Date.now() of the last render
+    // The browser's current call for sound, a run of renders with no
+    // pause between them: the pause before it, in ms, the frames queued
+    // when it began, and its renders so far.
+    this.call = { gap: 0, queued: 0, renders: 0 };
+    this.starved = null;   // the underrun whose blocks have not come: {call, ahead}
+    port.onmessage = (e) => this.take(e.data);
     this.ask();
+  }
+
+  // Queues the blocks of a reply; the first reply after an underrun also
+  // tells the module's side whose delay it was (late()).
+  take(reply) {
+    this.chunks.push(reply.blocks);
+    this.queued += reply.blocks.length >> 1;
+    this.asked -= (reply.blocks.length >> 1) / this.frames;
+    if (this.starved) this.port.postMessage({ late: this.late(reply, Date.now()) });
+    this.starved = null;
+  }
+
+  // Where the wait for the blocks of REPLY, which came at NOW, went when
+  // the queue ran dry before it, in ms on the clock all threads share
+  // (Date.now()): the module's thread took its ask after WORKER ms, GAME
+  // of them running the game; its reply then took HOP ms to come. The
+  // browser's call that ran dry (CALL) came GAP ms after the one before
+  // it and found QUEUED frames for its RENDERS; AHEAD was the target.
+  late(reply, now) {
+    const call = this.starved.call;
+    return { worker: reply.received - reply.asked, game: reply.busy, hop: now - reply.received,
+      gap: call.gap, queued: call.queued, renders: call.renders, ahead: this.starved.ahead };
   }
 
   // Asks for the blocks that bring the queue up to its target.
@@ -49,27 +81,36 @@ const WebAllegroPlayer = class {
     const want = this.ahead - this.asked - Math.ceil(this.queued / this.frames);
     if (want > 0) {
       this.asked += want;
-      this.port.postMessage({ want: want, underruns: this.underruns, ahead: this.ahead });
+      this.port.postMessage({ want: want, underruns: this.underruns, ahead: this.ahead, asked: Date.now() });
     }
   }
 
-  // Moves the target after a render: up after an underrun, down a block
-  // after a quiet stretch.
+  // Moves the target after a render of FRAMES: up after an underrun, the
+  // floor above the target that ran dry; down a block after a quiet
+  // stretch, never below the floor.
   retarget(underrun, frames) {
     const q = WebAllegroPlayer.QUEUE;
     this.quiet = underrun ? 0 : this.quiet + frames;
+    this.heard += frames;
     if (underrun) {
       this.underruns++;
+      if (this.heard > this.quietFrames) this.floor = Math.min(this.ahead + 1, q.most);
       this.ahead = Math.min(this.ahead + q.grow, q.most);
     } else if (this.quiet >= this.quietFrames) {
       this.quiet = 0;
-      this.ahead = Math.max(this.ahead - 1, q.least);
+      this.ahead = Math.max(this.ahead - 1, this.floor);
     }
   }
 
   // Fills LEFT and RIGHT with what is queued, silence after it; a render
   // that finds too little while the sound plays is an underrun.
   render(left, right) {
+    const now = Date.now();
+    // A pause of 2 ms or more begins a new call: the renders of one come
+    // back to back.
+    if (now - this.rendered >= 2) this.call = { gap: now - this.rendered, queued: this.queued, renders: 0 };
+    this.call.renders++;
+    this.rendered = now;
     let k = 0;
     while (k < left.length && this.chunks.length) {
       const chunk = this.chunks[0], frames = chunk.length >> 1;
@@ -87,6 +128,7 @@ const WebAllegroPlayer = class {
     right.fill(0, k);
     const underrun = k < left.length && this.playing;
     this.playing = k === left.length;
+    if (underrun && !this.starved) this.starved = { call: this.call, ahead: this.ahead };
     this.retarget(underrun, left.length);
     this.ask();
   }
