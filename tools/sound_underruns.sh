@@ -21,8 +21,11 @@
 #   BUILD (default build); SECONDS (default 60) of held fire; LOOPS
 #   (default 8) busy loops; PERIOD and PERIODS, when given, go into the
 #   game's ~/.allegrorc as a player's alsa_fragsize and alsa_numfrags.
-#   KX52_CORES (default the last two) names the two cores.
+#   KX52_CORES (default the last two) names the two cores. KX52_DIGI_CARD,
+#   when set, goes in as the player's digi_card: ALSA for Allegro's own
+#   driver instead of the game's (the first the game's sound tries).
 set -u
+own_driver="the game's own"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd) || exit 1
 seconds=${2:-60}
@@ -31,11 +34,12 @@ period=${4:-}
 periods=${5:-}
 cores=${KX52_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 fire=${KX52_FIRE:-1}
+digi_card=${KX52_DIGI_CARD:-}
 keys() { taskset -c "${KX52_ALL_CORES:-0}" xdotool "$@"; }
 # The keys are sent from the other cores, so the sweep keeps its timing.
 all_cores=0-$(($(nproc) - 1))
 if [ -z "${KX52_UNDERRUNS_CONFINED:-}" ]; then
-  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" "$build" "$seconds" "$loops" $period $periods
+  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_DIGI_CARD=$digi_card KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" "$build" "$seconds" "$loops" $period $periods
 fi
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
@@ -72,7 +76,8 @@ cp "$build/run/kx52" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$game/"
 # the load puts off its stride still hits all the while.
 awk 'BEGIN { for (i = 0; i < 20000; i++) { for (c = 0; c < 79; c++) printf "%c", 127; printf "\n" } }' >"$game/wall.txt"
 {
-  printf '[sound]\ndigi_card = ALSA\n'
+  printf '[sound]\n'
+  [ -n "$digi_card" ] && printf 'digi_card = %s\n' "$digi_card"
   [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
 } >"$game/.allegrorc"
 (cd "$game" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH HOME="$game" \
@@ -143,7 +148,7 @@ rms=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$work/capture.raw" -n trim 3 
   awk '/RMS +amplitude/ { if ($3 > 0) printf "%.1f\n", 20 * log($3) / log(10) }')
 
 echo "sound_underruns: $seconds s, $([ "$fire" = 1 ] && echo "Space held, sweeping" || echo "no keys"); $loops busy loops beside the game on cores $cores; load average $load_before at the start, $load_after at the end"
-echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
+echo "  driver: ${digi_card:-$own_driver}; game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
 echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
 awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"
 echo "  capture RMS from 3 s: ${rms:-?} dBFS"
