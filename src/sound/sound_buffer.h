@@ -5,13 +5,13 @@
 #include <allegro.h>
 
 // ALSA's periods, as the game's own ALSA driver feeds them: a period is
-// mixed and written as soon as the device has room for it. Two of 256
-// frames, 12 ms, played minutes of held fire without an underrun beside
-// eight busy loops on two cores (sixteen loops made a few); two of 128
-// underran there a dozen times a minute. Each period more adds 6 ms
-// between a shot and its sound.
+// mixed and written as soon as the device has room for it. Three of 256
+// frames, 17 ms, played minutes of held fire without an underrun beside
+// eight busy loops on two cores; two of 256 underran there now and then
+// (4 times in one minute of four), two of 128 a dozen times a minute.
+// Each period more adds 6 ms between a shot and its sound.
 constexpr int SOUND_ALSA_PERIOD = 256;
-constexpr int SOUND_ALSA_PERIODS = 2;
+constexpr int SOUND_ALSA_PERIODS = 3;
 
 // The periods for Allegro's own ALSA driver, when the player's digi_card
 // names it: it writes one period per 10 ms turn of its thread, so a period

@@ -41,8 +41,8 @@ opened_buffer() {
 
 # Player's settings | buffer opened, and the fill it starts at
 cases=(
-  "|period=256 periods=2 start=512"
-  "sound_freq = 44100|period=256 periods=2 start=512"
+  "|period=256 periods=3 start=768"
+  "sound_freq = 44100|period=256 periods=3 start=768"
   "alsa_fragsize = 1024
 alsa_numfrags = 4|period=1024 periods=4 start=4096"
   "alsa_fragsize = 2048|period=2048 periods=5 start=10240"
