@@ -15,10 +15,11 @@
 #include <alsa/asoundlib.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <new>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,9 +37,11 @@ extern DIGI_DRIVER digi_alsa_prompt;
 static snd_pcm_t *pcm;
 static snd_pcm_uframes_t period;      // frames mixed at a time
 static unsigned periods;              // in the device's buffer
-static std::vector<short> block;      // the period being written
+static short *block;                  // the period being written
 static snd_pcm_uframes_t unwritten;   // frames of block the device has not taken
-static std::thread feeder;
+// No destructors: a process that exits with the feeder running (an X
+// error's exit in another thread) must not end it by std::terminate.
+static pthread_t feeder;
 static std::atomic<bool> stopping;
 static int wake_fd = -1;   // wakes the feeder to stop
 static char description[256];
@@ -106,7 +109,7 @@ static bool set_buffer(unsigned *rate)
 static bool write_block(void)
 {
    while (unwritten > 0) {
-      const short *from = block.data() + (period - unwritten) * 2;
+      const short *from = block + (period - unwritten) * 2;
       snd_pcm_sframes_t n = snd_pcm_writei(pcm, from, unwritten);
       if (n == -EAGAIN)
          return false;
@@ -138,7 +141,7 @@ static void fill_device(void)
       }
       if (room < (snd_pcm_sframes_t)period)
          return;
-      _mix_some_samples((uintptr_t)block.data(), 0, TRUE);
+      _mix_some_samples((uintptr_t)block, 0, TRUE);
       unwritten = period;
       if (!write_block())
          return;
@@ -149,7 +152,7 @@ static void fill_device(void)
 // PipeWire's ALSA plugin keeps its poll descriptor readable while the
 // device has no room (its poll says so only through the revents); then the
 // feeder looks again a millisecond later, as Allegro's own thread does.
-static void feed(void)
+static void *feed(void *)
 {
    int count = snd_pcm_poll_descriptors_count(pcm);
    std::vector<pollfd> fds((size_t)(count > 0 ? count : 0) + 1);
@@ -164,6 +167,7 @@ static void feed(void)
          poll(fds.data(), 1, LOOK_AGAIN_MS);
       sound_feeder_turns++;
    }
+   return nullptr;
 }
 
 // Closes the device and its wake, whatever of them is open.
@@ -208,12 +212,23 @@ static int prompt_init(int input, int voices)
    _sound_bits = 16;
    _sound_stereo = TRUE;
    _sound_freq = (int)rate;
-   block.assign(period * 2, 0);
+   block = new (std::nothrow) short[period * 2];
+   if (!block) {
+      _mixer_exit();
+      return refuse("Can not allocate audio buffer");
+   }
    unwritten = 0;
    stopping = false;
-   try {
-      feeder = std::thread(feed);
-   } catch (const std::system_error &) {
+   // The feeder takes no signal, as Allegro's own thread takes none: a
+   // handler that removes the sound (Allegro's own, in a program without
+   // the game's) would otherwise wait in the feeder for the feeder to end.
+   sigset_t all, before;
+   sigfillset(&all);
+   pthread_sigmask(SIG_BLOCK, &all, &before);
+   int started = pthread_create(&feeder, nullptr, feed, nullptr);
+   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+   if (started != 0) {
+      delete[] block;
       _mixer_exit();
       return refuse("Can not start the sound thread");
    }
@@ -230,8 +245,10 @@ static void prompt_exit(int input)
       return;
    stopping = true;
    eventfd_write(wake_fd, 1);   // failing that, the feeder ends within its poll limit
-   feeder.join();
+   pthread_join(feeder, nullptr);
    close_device();
+   delete[] block;
+   block = nullptr;
    _mixer_exit();
 }
 
