@@ -33,6 +33,11 @@ add_link_options(-mbulk-memory)
 # and writes the data files into the module's file system before main
 # runs; the module runs in a worker as well as on a page (ENVIRONMENT).
 set(KX52_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/ports/allegro-web/src/web_allegro.js)
+# The page's game worker (dist/web/game_worker.js) comes first in the
+# game's kx52.js, which the page starts as its worker: one script to fetch
+# before the game can start instead of two in a row. Its 'use strict'
+# opens the file, so the module's code after it is strict too.
+set(KX52_WEB_WORKER ${CMAKE_SOURCE_DIR}/dist/web/game_worker.js)
 # Only the calls that lead to a wait are made resumable (ASYNCIFY_ONLY):
 # main, and the drivers' vsync and rest, which Allegro reaches through its
 # driver tables. Left to itself ASYNCIFY would take every function that

@@ -149,13 +149,15 @@ build_game() {
 
 # Gathers every file of the site into build-web/files (the page, the game,
 # its data files and its icons), then lays the site out in build-web/site
-# with the build's files in a folder named after their digest.
+# with the build's files in a folder named after their digest. The game
+# worker is not among them: it is in kx52.js (cmake/web.cmake).
 make_site() {
   local files=$out/files
   rm -rf "$files"
   mkdir -p "$files"
-  cp dist/web/* "$port/src/web_host.js" "$port/src/web_player.js" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
-    assets/sounds.dat assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
+  find dist/web -maxdepth 1 -type f ! -name game_worker.js -exec cp -t "$files/" {} +
+  cp "$port/src/web_host.js" "$port/src/web_player.js" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
+    assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
     assets/icons/kx52-maskable-512.png "$files/"
   cp assets/icons/kx52-16.png "$files/favicon-16.png"
   cp assets/icons/kx52-32.png "$files/favicon-32.png"

@@ -6,9 +6,10 @@
 // game won or lost on the frame shown. The game draws on a canvas of its
 // own, 640 by 480, which each frame is copied onto the page's, enlarged
 // the whole number of times the page asks for (1 unless the browser then
-// reduces it smoothly to fill the room).
+// reduces it smoothly to fill the room). The build puts this file at the
+// head of the game's kx52.js (cmake/web.cmake), which defines createKx52
+// after it: the page starts kx52.js as this worker.
 'use strict';
-importScripts('kx52.js');
 
 let canvas = null;   // the page's canvas, handed over once
 let shown = null;    // its 2D context

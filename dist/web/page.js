@@ -9,8 +9,9 @@
 // installed app (sw.js keeps it) is a level like a file.
 'use strict';
 
-// The files the game looks for in its current folder.
-const DATA_FILES = ['kx52.cpp', 'sounds.dat', 'tapeswirl.mod'];
+// The files the game looks for in its current folder, but sounds.dat,
+// which the game's module makes there itself.
+const DATA_FILES = ['kx52.cpp', 'tapeswirl.mod'];
 // The most the game reads of a text (TEXT_READ_BYTES in the game's source):
 // a bigger file is read only that far, as on the desktop.
 const TEXT_READ_BYTES = 64 * 1024 * 1024;
@@ -86,7 +87,9 @@ async function fetchDataFiles() {
 }
 
 // The game's code, compiled once while the data files come, and
-// instantiated afresh for every game.
+// instantiated afresh for every game. index.html's head asked for it
+// already (its preload): this fetch, the same URL, a plain fetch()'s
+// mode and credentials, takes what came of that.
 async function compileGame() {
   try {
     return await WebAssembly.compileStreaming(fetch('kx52.wasm').then(counted));
@@ -450,8 +453,9 @@ function cannotRun() {
 function startPage() {
   dataFiles = fetchDataFiles();
   gameCode = compileGame();
-  // The game's thread, with the canvas it draws on.
-  worker = new Worker('game_worker.js');
+  // The game's thread (game_worker.js, at the head of kx52.js), with the
+  // canvas it draws on.
+  worker = new Worker('kx52.js');
   worker.onmessage = (e) => heard(e.data);
   // A worker script that did not come (a build the server no longer has).
   worker.onerror = (e) => heard({ unloadable: e.message || 'its worker stopped' });

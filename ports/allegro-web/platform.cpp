@@ -1,9 +1,29 @@
 // The platform procedures in the browser, which has no signals, threads or
 // X: the page is the one window, the game's module its one process, and its
-// files are the ones the page writes into the module's current folder.
+// files are the ones the page writes into the module's current folder, and
+// sounds.dat, which the module makes there itself before main.
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "sounds/sounds_datafile.h"
 #include "state/platform.h"
+
+// Writes sounds.dat into the current folder, where the game loads it: the
+// generator's own synthesis makes it here in a fraction of the time that
+// its 167 kB (tones and noise, which do not compress) would take to come
+// over a slow link.
+static bool write_sounds_datafile(void)
+{
+   std::vector<unsigned char> bytes = make_sounds_datafile();
+   FILE *f = fopen("sounds.dat", "wb");
+   if (!f)
+      return false;
+   bool whole = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+   return fclose(f) == 0 && whole;
+}
+// Before main: the module's file system is up once its constructors run.
+[[maybe_unused]] static const bool sounds_written = write_sounds_datafile();
 
 void open_standard_files(void)
 {

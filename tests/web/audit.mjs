@@ -11,9 +11,10 @@
 //   and desktop: the four category scores, and the median of RUNS runs.
 // - A phone (390 by 844, three device pixels to each) on DevTools' Fast 3G
 //   with the page's CPU 4 times slower, RUNS fresh first visits: the time
-//   from the navigation to the game's first frame drawn, the bytes on the
-//   wire (bodies as sent, and headers) until then and once the service
-//   worker has stored the site, and the layout shift.
+//   from the navigation to the start screen's first paint and to the
+//   game's first frame drawn, the bytes on the wire (bodies as sent, and
+//   headers) until then and once the service worker has stored the site,
+//   and the layout shift.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as chromeLauncher from 'chrome-launcher';
@@ -71,9 +72,13 @@ async function slowPhoneVisit(browser, url) {
   });
   let bytes = 0;
   const sizes = [];
-  phone.on('requestfinished', (request) => sizes.push(request.sizes().then((s) => {
-    bytes += s.responseBodySize + s.responseHeadersSize;
-  }).catch(() => {})));
+  // Playwright gives a worker's own script (kx52.js) with its headers but
+  // no body: its Content-Length, when it came over the link, stands in.
+  phone.on('requestfinished', (request) => sizes.push(Promise.all([request.sizes(), request.response()])
+    .then(([s, response]) => {
+      const sent = Number(response.headers()['content-length'] || 0);
+      bytes += (s.responseBodySize || (s.responseHeadersSize ? sent : 0)) + s.responseHeadersSize;
+    }).catch(() => {})));
   const page = await phone.newPage();
   const cdp = await phone.newCDPSession(page);
   await cdp.send('Network.enable');
@@ -83,6 +88,8 @@ async function slowPhoneVisit(browser, url) {
   await page.waitForFunction(() => window.kx52Game && window.kx52Game.webAllegro.firstFrameAt > 0,
     null, { timeout: 120000 });
   const firstFrame = await page.evaluate(() => window.kx52Game.webAllegro.firstFrameAt);
+  const firstPaint = await page.evaluate(() =>
+    performance.getEntriesByName('first-contentful-paint')[0].startTime);
   await Promise.all(sizes);
   const untilFrame = bytes;
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -90,7 +97,7 @@ async function slowPhoneVisit(browser, url) {
   await Promise.all(sizes);
   const shifted = await page.evaluate(() => window.shifted);
   await phone.close();
-  return { firstFrame, untilFrame, stored: bytes, shifted };
+  return { firstPaint, firstFrame, untilFrame, stored: bytes, shifted };
 }
 
 const { server, url } = await serveSite(ROOT, siteDir, 'inherit');
@@ -110,12 +117,14 @@ try {
   for (let k = 0; k < RUNS; k++) {
     const v = await slowPhoneVisit(browser, url);
     visits.push(v);
-    console.log(`phone on Fast 3G, 4x slower CPU, run ${k + 1}: first frame at ${v.firstFrame.toFixed(0)} ms, ` +
+    console.log(`phone on Fast 3G, 4x slower CPU, run ${k + 1}: start screen painted at ` +
+      `${v.firstPaint.toFixed(0)} ms, first frame at ${v.firstFrame.toFixed(0)} ms, ` +
       `${v.untilFrame} bytes until then, ${v.stored} once stored, layout shift ${v.shifted}`);
   }
   await browser.close();
   console.log(`phone on Fast 3G, median of ${RUNS}: first frame at ` +
-    `${median(visits.map((v) => v.firstFrame)).toFixed(0)} ms, ${median(visits.map((v) => v.stored))} bytes ` +
+    `${median(visits.map((v) => v.firstFrame)).toFixed(0)} ms (the start screen painted at ` +
+    `${median(visits.map((v) => v.firstPaint)).toFixed(0)} ms), ${median(visits.map((v) => v.stored))} bytes ` +
     `on the first visit, layout shift ${median(visits.map((v) => v.shifted))}`);
 } finally {
   server.kill();

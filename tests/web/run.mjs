@@ -370,17 +370,30 @@ const checks = {
     }
   },
 
-  // A broken sounds.dat and no music: the game plays on, silent, and
-  // says nothing, as on the desktop.
-  async 'a broken sounds.dat plays silent without an error'(context, url) {
-    const broken = { status: 200, body: Buffer.from('slh!ALL.' + 'x'.repeat(200)) };
-    const { page, errors } = await openGame(context, url,
-      { 'sounds.dat': broken, 'tapeswirl.mod': { status: 404 } });
+  // sounds.dat is made by the game's module, not fetched: the file in its
+  // folder is the committed assets/sounds.dat byte for byte (the browser's
+  // build of the generator's synthesis has not drifted from the
+  // desktop's), the shots play from it, and without the music the game
+  // plays on and says nothing, as on the desktop.
+  async 'the game makes the committed sounds.dat and plays without its music'(context, url) {
+    const asked = [];
+    context.on('request', (request) => asked.push(request.url()));
+    const { page, errors } = await openGame(context, url, { 'tapeswirl.mod': { status: 404 } });
+    const made = Buffer.from(await page.workers()[0].evaluate(() => {
+      const bytes = game.FS.readFile('/sounds.dat');
+      let text = '';
+      for (let k = 0; k < bytes.length; k += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(k, k + 0x8000));
+      return btoa(text);
+    }), 'base64');
+    const committed = fs.readFileSync(path.join(ROOT, 'assets/sounds.dat'));
+    expect(made.equals(committed), `the made sounds.dat (${made.length} bytes) is not assets/sounds.dat ` +
+      `(${committed.length} bytes)`);
+    expect(!asked.some((u) => u.endsWith('/sounds.dat')), 'the page fetched sounds.dat');
     await page.keyboard.down('Space');
     const level = await soundLevel(page, 1000);
     await page.keyboard.up('Space');
-    await waitFrames(page, 10);
-    expect(level.blocks > 10 && level.rms === 0, 'not silent: ' + JSON.stringify(level));
+    expect(level.blocks > 10 && level.rms > 0, 'the shots are not heard: ' + JSON.stringify(level));
     expect(await page.textContent('#messages') === '', 'a message: ' + await page.textContent('#messages'));
     expect(errors.every((e) => e.includes('404')), 'console errors: ' + errors.join(' | '));
   },
@@ -997,7 +1010,7 @@ Object.assign(checks, {
     const page = await context.newPage();
     let release;
     const held = new Promise((done) => { release = done; });
-    await page.route('**/sounds.dat', async (route) => {
+    await page.route('**/tapeswirl.mod', async (route) => {
       await held;
       await route.continue();
     });
@@ -1005,10 +1018,26 @@ Object.assign(checks, {
     await page.waitForFunction(() => { const p = document.getElementById('progress'); return p.value > 0.2; });
     const [value, word] = await page.evaluate(() =>
       [document.getElementById('progress').value, document.getElementById('go').textContent]);
-    expect(value < 1 && word === 'Loading...', `while sounds.dat waits: progress ${value}, "${word}"`);
+    expect(value < 1 && word === 'Loading...', `while tapeswirl.mod waits: progress ${value}, "${word}"`);
     release();
     await page.waitForFunction(() => document.getElementById('go').textContent.startsWith('press'));
     expect(!(await page.isVisible('#progress')), 'the progress bar stays once the game is ready');
+  },
+
+  // index.html's head asks for kx52.wasm before page.js does: page.js's
+  // fetch takes that answer (one request, and no console warning of a
+  // preload unused or not matching, which Chromium gives 3 s after the
+  // load), and the game plays.
+  async 'the game\'s code comes once, as index.html asks for it'(context, url) {
+    const page = await context.newPage();
+    const asked = [], warnings = [];
+    page.on('request', (r) => { if (r.url().endsWith('/kx52.wasm')) asked.push(r.url()); });
+    page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') warnings.push(m.text()); });
+    await page.goto(url);
+    await startGame(page, () => page.keyboard.press('Enter'));
+    await page.waitForTimeout(4000);
+    expect(asked.length === 1, 'kx52.wasm asked for ' + asked.length + ' times: ' + asked.join(' '));
+    expect(!warnings.some((w) => /preload/i.test(w)), 'a preload warning: ' + warnings.join(' | '));
   },
 
   // Drops and files: a folder dropped (as Chromium and Firefox give one:

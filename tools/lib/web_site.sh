@@ -21,7 +21,7 @@ find "$site" -mindepth 1 -delete
 mkdir "$site/$build"
 cp -R "$files"/. "$site/$build/"
 rm "$site/$build/index.html" "$site/$build/sw.js"
-sizes=$(cd "$files" && for name in kx52.wasm kx52.cpp sounds.dat tapeswirl.mod; do
+sizes=$(cd "$files" && for name in kx52.wasm kx52.cpp tapeswirl.mod; do
   if [ -e "$name" ]; then printf '%s:%s\n' "$name" "$(stat -c %s "$name")"; fi
 done | paste -sd, -)
 sed -e "s|@BUILD@|$build|g" -e "s|@SIZES@|$sizes|" "$files/index.html" >"$site/index.html"
