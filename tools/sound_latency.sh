@@ -13,10 +13,14 @@
 # bare program, an arrow in the game, whose window it reads back through
 # XShm until the "@" has moved. The game runs without its music on a text of
 # blank lines, so the sink hears nothing but the shots: a shot's onset is
-# the first sample off silence after its press.
+# the first sample off silence after its press. On the desktop a third
+# Xvfb holds the bare program again with digi_card = ALSA: Allegro's own
+# ALSA driver given the same buffer, the path before the game's driver.
 #
 # Press to sound is the press to the moment the sink took the shot's first
-# sample; its floor is the bare program's in the same run. Press to picture
+# sample; its floor is the bare program's in the same run, through the
+# same driver (the game's own, unless KX52_DIGI_CARD names another for
+# the game and the bare program, as a player's digi_card). Press to picture
 # is the press to the moment the window showed the move; its floor is half
 # a tick (8.3 ms), the median wait of a key read once a tick. Both programs
 # load tools/sound_latency/alsa_probe.cpp, which reports the buffer ALSA
@@ -48,6 +52,7 @@
 #   llvmpipe, drawing on the same two cores).
 # Machine load is whatever the machine has; the load average is printed.
 set -u
+own_driver="the game's own"
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=""
 if [ "${1:-}" = --windows ]; then
@@ -131,9 +136,9 @@ start_program() {
 }
 
 # Writes a player's configuration into FOLDER: on the desktop a
-# .allegrorc that picks Allegro's ALSA driver, with the buffer only when
-# one was asked for; under Wine an allegro.cfg, only when a driver or a
-# buffer was.
+# .allegrorc naming the driver DRIVER when one is given, with the buffer
+# only when one was asked for; under Wine an allegro.cfg (KX52_DIGI_CARD's
+# driver), only when a driver or a buffer was.
 write_allegrorc() {
   local setting=wasapi_periods
   if [ -n "$windows" ]; then
@@ -146,7 +151,8 @@ write_allegrorc() {
     return 0
   fi
   {
-    printf '[sound]\ndigi_card = ALSA\n'
+    printf '[sound]\n'
+    [ -n "${2:-}" ] && printf 'digi_card = %s\n' "$2"
     [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
   } >"$1/.allegrorc"
 }
@@ -155,12 +161,18 @@ start_xvfb || { echo "sound_latency: no Xvfb" >&2; exit 1; }
 game_display=$DISPLAY_NAME
 start_xvfb || { echo "sound_latency: no Xvfb" >&2; exit 1; }
 bare_display=$DISPLAY_NAME
+stock=()
+if [ -z "$windows" ]; then
+  start_xvfb || { echo "sound_latency: no Xvfb" >&2; exit 1; }
+  stock_display=$DISPLAY_NAME
+fi
 sound_server_start "$work/server" || exit 1
 sound_server_record "$work/capture.raw" || exit 1
 
-mkdir -p "$work/game" "$work/bare"
+mkdir -p "$work/game" "$work/bare" "$work/stock"
 cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$work/game/"
 cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/bare/"
+cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/stock/"
 if [ -n "$windows" ]; then
   WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
   WINEPREFIX="$work/wine" wineserver --wait
@@ -173,16 +185,22 @@ if [ -n "$windows" ]; then
 fi
 # An hour of blank lines: nothing is hit, lost or won while the run lasts.
 yes ' ' | head -n 30000 >"$work/game/blank.txt"
-write_allegrorc "$work/game"
-write_allegrorc "$work/bare"
+write_allegrorc "$work/game" "${KX52_DIGI_CARD:-}"
+write_allegrorc "$work/bare" "${KX52_DIGI_CARD:-}"
 start_program "$game_display" "$work/game" "./kx52$exe" blank.txt
 start_program "$bare_display" "$work/bare" "./kx52_bare_press$exe"
 game_window=$(find_window "$game_display" kx52) || { echo "sound_latency: no game window" >&2; exit 1; }
 bare_window=$(find_window "$bare_display" "kx52 bare press") || { echo "sound_latency: no bare window" >&2; exit 1; }
+if [ -z "$windows" ]; then
+  write_allegrorc "$work/stock" ALSA
+  start_program "$stock_display" "$work/stock" "./kx52_bare_press"
+  stock_window=$(find_window "$stock_display" "kx52 bare press") || { echo "sound_latency: no stock window" >&2; exit 1; }
+  stock=("$stock_display" "$stock_window")
+fi
 sleep 2
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 "$native/kx52_press_probe" "$game_display" "$game_window" "$bare_display" "$bare_window" \
-  "$rounds" ${windows:+sound} >"$work/presses.txt" || exit 1
+  "$rounds" "${stock[@]}" ${windows:+sound} >"$work/presses.txt" || exit 1
 load_after=$(cut -d' ' -f1 /proc/loadavg)
 # The recorder takes one block a cycle: the graph's quantum is the most
 # common block.
@@ -245,6 +263,7 @@ summary() {
 
 read -r game_med game_p90 game_n < <(summary game "$work/sound_ms.txt")
 read -r bare_med bare_p90 bare_n < <(summary bare "$work/sound_ms.txt")
+read -r stock_med stock_p90 stock_n < <(summary stock "$work/sound_ms.txt")
 read -r pic_med pic_p90 pic_n < <(summary picture "$work/picture_ms.txt")
 missed=$(awk '$3 < 0' "$work/onsets.txt" | wc -l)
 missed_pictures=$(awk '$1 == "picture" && $4 == 0' "$work/presses.txt" | wc -l)
@@ -258,11 +277,14 @@ if [ -n "$windows" ]; then
   echo "  bare's driver: $(tr -d '\r' <"$work/bare/out.log" | sed -n 's/^sound: //p')"
   echo "  underflows of Wine's Pulse stream: game $(grep -c 'Underflow' "$work/game/out.log"), bare $(grep -c 'Underflow' "$work/bare/out.log")"
 else
+  echo "  driver of the game and the bare program: ${KX52_DIGI_CARD:-$own_driver}"
   echo "  game's ALSA buffer: $(buffer "$work/game/alsa.log"); underruns $(xruns "$work/game/alsa.log")"
   echo "  bare's ALSA buffer: $(buffer "$work/bare/alsa.log"); underruns $(xruns "$work/bare/alsa.log")"
+  echo "  stock bare's (Allegro's driver) ALSA buffer: $(buffer "$work/stock/alsa.log"); underruns $(xruns "$work/stock/alsa.log")"
 fi
 echo "  press to sound, game: median $game_med ms, p90 $game_p90 ms, $game_n presses"
 echo "  press to sound, bare: median $bare_med ms, p90 $bare_p90 ms, $bare_n presses"
+[ -z "$windows" ] && echo "  press to sound, stock bare: median $stock_med ms, p90 $stock_p90 ms, $stock_n presses"
 awk -v g="$game_med" -v b="$bare_med" 'BEGIN { if (b > 0) printf "  game / bare (medians): %.2fx\n", g / b }'
 echo "  press to picture, game: median $pic_med ms, p90 $pic_p90 ms, $pic_n presses"
 [ "$pic_n" -gt 0 ] && awk -v p="$pic_med" -v f="$PICTURE_FLOOR_MS" 'BEGIN { printf "  picture / floor of %.1f ms (medians): %.2fx\n", f, p / f }'

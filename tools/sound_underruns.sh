@@ -27,9 +27,13 @@
 #   fire; LOOPS (default 8) busy loops; PERIOD and PERIODS, when given, go
 #   into the game's ~/.allegrorc as a player's alsa_fragsize and
 #   alsa_numfrags; with --windows PERIOD alone, into allegro.cfg as
-#   wasapi_periods (KX52_DIGI_CARD and KX52_WINE_RENDERER as in
-#   tools/sound_latency.sh). KX52_CORES (default the last two) names the two cores.
+#   wasapi_periods (KX52_WINE_RENDERER as in tools/sound_latency.sh).
+#   KX52_CORES (default the last two) names the two cores. KX52_DIGI_CARD,
+#   when set, goes in as the player's digi_card: on the desktop ALSA for
+#   Allegro's own driver instead of the game's (the first the game's sound
+#   tries), under Wine AXA for DirectSound.
 set -u
+own_driver="the game's own"
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=""
 if [ "${1:-}" = --windows ]; then
@@ -43,11 +47,12 @@ period=${4:-}
 periods=${5:-}
 cores=${KX52_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 fire=${KX52_FIRE:-1}
+digi_card=${KX52_DIGI_CARD:-}
 keys() { taskset -c "${KX52_ALL_CORES:-0}" xdotool "$@"; }
 # The keys are sent from the other cores, so the sweep keeps its timing.
 all_cores=0-$(($(nproc) - 1))
 if [ -z "${KX52_UNDERRUNS_CONFINED:-}" ]; then
-  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" ${windows:+--windows} "$build" "$seconds" "$loops" $period $periods
+  KX52_UNDERRUNS_CONFINED=1 KX52_CORES=$cores KX52_DIGI_CARD=$digi_card KX52_ALL_CORES=$all_cores exec taskset -c "$cores" bash "$0" ${windows:+--windows} "$build" "$seconds" "$loops" $period $periods
 fi
 exe=${windows:+.exe}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
@@ -106,7 +111,8 @@ if [ -n "$windows" ]; then
     "$wine" ./kx52.exe wall.txt >"$game/out.log" 2>&1 </dev/null) &
 else
   {
-    printf '[sound]\ndigi_card = ALSA\n'
+    printf '[sound]\n'
+    [ -n "$digi_card" ] && printf 'digi_card = %s\n' "$digi_card"
     [ -n "$period" ] && printf 'alsa_fragsize = %s\nalsa_numfrags = %s\n' "$period" "$periods"
   } >"$game/.allegrorc"
   (cd "$game" && exec env -u ALLEGRO -u ALSA_CONFIG_PATH HOME="$game" \
@@ -193,7 +199,7 @@ if [ -n "$windows" ]; then
   echo "  Windows build under $("$wine" --version 2>/dev/null), Direct3D renderer ${KX52_WINE_RENDERER:-as Wine chooses}; allegro.cfg: $(if [ -e "$game/allegro.cfg" ]; then tr '\n' ' ' <"$game/allegro.cfg"; else echo none; fi); game lost by the end: $lost"
   echo "  underruns: Wine's Pulse stream $((underflows_after - underflows_before)) ($underflows_before before the fire), server's error count $server_errors, gaps in the capture $gaps"
 else
-  echo "  game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
+  echo "  driver: ${digi_card:-$own_driver}; game's ALSA buffer: $(grep '^hw_params' "$game/alsa.log" | tail -n 1 | cut -d' ' -f3-); game lost by the end: $lost"
   echo "  underruns: game's stream $(grep -c '^xrun' "$game/alsa.log"), server's error count $server_errors, gaps in the capture $gaps"
 fi
 [ -n "$windows" ] || awk -v s="$started_clock" '$1 == "xrun" { printf "    game underrun at %+.1f s of the held fire\n", $2 - s }' "$game/alsa.log"

@@ -49,6 +49,10 @@ bool sound_device_answers(void)
 {
    return true;
 }
+// The web port's own driver is Allegro's only one in the browser.
+void register_sound_driver(void)
+{
+}
 // Ends the module now with STATUS, skipping what shutdown is left.
 void end_at_once(int status)
 {

@@ -35,6 +35,10 @@ bool sound_device_answers(void)
 {
    return true;
 }
+// Allegro's DirectSound driver plays the sound on Windows.
+void register_sound_driver(void)
+{
+}
 // Ends the process now with STATUS, skipping what shutdown is left.
 void end_at_once(int status)
 {

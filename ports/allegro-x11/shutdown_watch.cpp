@@ -1,11 +1,13 @@
-// The shutdown watch. Removing the sound waits for Allegro's background
-// thread, and that thread may be blocked for ever writing to a sound output
-// that takes nothing (a stalled device, a full pipe); or the output takes
-// its sound so slowly (a reader at a tenth of the rate) that closing it,
-// which writes out the rest of its buffer, takes seconds while that thread
-// still turns. The game counts the turns of that thread; when, while the
-// sound is being removed, it has not turned for 0.3 s (it turns every
-// 10 ms), or the removal has taken 0.7 s in all, the process ends itself
+// The shutdown watch. Removing the sound waits for the thread that writes
+// it (Allegro's background thread, or the feeder of the game's own ALSA
+// driver), and that thread may be blocked for ever writing to a sound
+// output that takes nothing (a stalled device, a full pipe); or the output
+// takes its sound so slowly (a reader at a tenth of the rate) that closing
+// it, which writes out the rest of its buffer, takes seconds while that
+// thread still turns. The game counts the turns of that thread; when, while
+// the sound is being removed, it has not turned for 0.3 s (it turns every
+// 10 ms, the feeder at least every 100 ms), or the removal has taken 0.7 s
+// in all, the process ends itself
 // with the status it would have had, and the system reclaims what the
 // library still holds. The same watch covers an exit() made while the
 // library is up (a text that cannot be opened), whose exit handler would
@@ -19,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "allegro-x11/alsa_digi.h"
 #include "state/platform.h"
 
 constexpr auto STALL_LIMIT = std::chrono::milliseconds(300);
@@ -44,23 +47,24 @@ static void count_background_turn(int)
    std::_Exit(end_status);
 }
 
-// Waits while the background thread turns, until the sound is removed;
-// once the thread has stood still for the stall limit, or the removal has
-// outlasted its own, ends the process as shutdown would have.
-static void watch_shutdown(void)
+// Waits while the thread that writes the sound, counting TURNS, turns,
+// until the sound is removed; once the thread has stood still for the
+// stall limit, or the removal has outlasted its own, ends the process as
+// shutdown would have.
+static void watch_shutdown(const std::atomic<unsigned> *turns)
 {
    using clock = std::chrono::steady_clock;
-   unsigned seen = background_turns;
+   unsigned seen = *turns;
    clock::time_point started = clock::now();
    clock::time_point still_since = started;
    while (!sound_removed) {
       std::this_thread::sleep_for(STALL_LOOK);
-      unsigned now = background_turns;
+      unsigned now = *turns;
       if (now != seen) {
          seen = now;
          still_since = clock::now();
       } else if (clock::now() - still_since >= STALL_LIMIT) {
-         end_unfinished("is stalled (Allegro's background thread stands still)");
+         end_unfinished("is stalled (the thread that writes it stands still)");
       }
       if (clock::now() - started >= REMOVAL_LIMIT)
          end_unfinished("takes its sound too slowly to be closed");
@@ -72,8 +76,9 @@ void start_shutdown_watch(void)
 {
    if (watching.exchange(true))
       return;
+   bool feeder = digi_driver && digi_driver->id == DIGI_ALSA_PROMPT;
    try {
-      std::thread(watch_shutdown).detach();
+      std::thread(watch_shutdown, feeder ? &sound_feeder_turns : &background_turns).detach();
    } catch (const std::system_error &) {
    }
 }

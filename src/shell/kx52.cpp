@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
    install_keyboard();
    keyboard_lowlevel_callback = latch_key_event;
    install_timer();
+   register_sound_driver();
    choose_sound_buffer();
    start_sound(sound_answers, argv[0]);
    // Only the seed's low bits matter: they change every second.

@@ -25,6 +25,9 @@ void end_at_once(int status);
 // whether the sound device answers in time, tried before any thread runs.
 void quiet_sound_library(void);
 bool sound_device_answers(void);
+// The system's own sound driver put ahead of the library's, where the port
+// has one; after allegro_init, before install_sound.
+void register_sound_driver(void);
 
 // Why the library could not start, when it says nothing itself.
 const char *start_failure_reason(void);

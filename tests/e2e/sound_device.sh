@@ -19,11 +19,12 @@ NO_ANSWER='^kx52: the sound device did not answer: playing without sound$'
 NO_DEVICE='^kx52: no sound device could be opened: playing without sound$'
 e2e_on_exit sound_server_stop
 
-# Makes a private HOME whose .allegrorc picks Allegro's ALSA driver and
-# whose .asoundrc, when given on stdin, is ALSA's configuration; exports it.
+# Makes a private HOME whose .allegrorc names DRIVER (default none: the
+# game's own ALSA driver is the first tried) and whose .asoundrc, when
+# given on stdin, is ALSA's configuration; exports it.
 private_home() {
   HOME=$(mktemp -d "$E2E_TMP/home.XXXXXX") || e2e_die "mktemp"
-  printf '[sound]\ndigi_card = ALSA\n' >"$HOME/.allegrorc"
+  printf '[sound]\n%s\n' "${DRIVER:+digi_card = $DRIVER}" >"$HOME/.allegrorc"
   [ -t 0 ] || cat >"$HOME/.asoundrc"
   export HOME
 }
@@ -46,19 +47,24 @@ check_silent_start() {
 e2e_start_xvfb
 cd "$(e2e_make_run_folder)" || exit 1
 
-# A running PipeWire: the music reaches its sink, and nothing is said.
-private_home </dev/null
+# A running PipeWire: the music reaches its sink, and nothing is said,
+# through the game's own driver and through Allegro's.
 sound_server_start "$E2E_TMP/pipewire" || e2e_die "no PipeWire could be started"
-sound_server_record "$E2E_TMP/sink.raw" || e2e_die "the sink cannot be recorded"
-e2e_start_game >/dev/null
-sleep 3
-status=$(e2e_quit 15)
-peak=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$E2E_TMP/sink.raw" -n stat 2>&1 |
-  awk '/^Maximum amplitude/ { print $3 }')
-echo "running PipeWire: the sink's peak $peak; the game said: $(tr '\n' '|' <"$E2E_GAME_ERR")"
-e2e_check "running PipeWire: the music reaches the sink (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }'
-e2e_check "running PipeWire: nothing said" [ ! -s "$E2E_GAME_ERR" ]
-e2e_check "running PipeWire: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
+for DRIVER in "" ALSA; do
+  what="running PipeWire, ${DRIVER:-own} driver"
+  private_home </dev/null
+  sound_server_record "$E2E_TMP/sink-$DRIVER.raw" || e2e_die "the sink cannot be recorded"
+  e2e_start_game >/dev/null
+  sleep 3
+  status=$(e2e_quit 15)
+  peak=$(sox -t raw -e signed -b 16 -L -r 44100 -c 2 "$E2E_TMP/sink-$DRIVER.raw" -n stat 2>&1 |
+    awk '/^Maximum amplitude/ { print $3 }')
+  echo "$what: the sink's peak $peak; the game said: $(tr '\n' '|' <"$E2E_GAME_ERR")"
+  e2e_check "$what: the music reaches the sink (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }'
+  e2e_check "$what: nothing said" [ ! -s "$E2E_GAME_ERR" ]
+  e2e_check "$what: Esc ends the game with status 0 (got $status)" [ "$status" = 0 ]
+done
+DRIVER=""
 
 # The same PipeWire stopped, every one of its processes.
 mapfile -t servers < <(sound_server_pids)

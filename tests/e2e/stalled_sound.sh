@@ -2,7 +2,9 @@
 # A sound output that takes nothing: ALSA's file plugin writes into a FIFO
 # that a reader holds open and never reads, so once the pipe is full every
 # write of Allegro's sound thread blocks for ever. That thread also reads
-# the X keyboard in Allegro's design. Esc, SIGTERM and SIGINT must still
+# the X keyboard in Allegro's design. The same holds for the feeder of the
+# game's own ALSA driver, which the player gets by naming no driver. Esc,
+# SIGTERM and SIGINT must still
 # end the game, with status 0, 143 and 130, within BOUND seconds: a bound
 # for "it ended", far beyond the 1 s target that tools/stalled_sound_time.sh
 # measures against. A text that cannot be opened still ends it with 255,
@@ -25,9 +27,11 @@ now_ms() {
 # read, and waits until the pipe is full (the game has played a while);
 # leaves the FIFO's holder on fd 7. STALL_START, e2e_start_game unless set,
 # starts it: e2e_launch_game for a game that may end before its window.
+# STALL_DRIVER=own leaves the driver to the game (no digi_card).
 start_stalled_game() {
   local saved_home=$HOME
   e2e_sound_prepare
+  [ "${STALL_DRIVER:-}" = own ] && sed -i '/^digi_card/d' "$E2E_SOUND_HOME/.allegrorc"
   rm -f "$E2E_SOUND_FILE"
   mkfifo "$E2E_SOUND_FILE" || e2e_die "mkfifo"
   # Opened for reading and writing, so neither end waits; nothing reads.
@@ -84,6 +88,18 @@ done
 check_runs Esc 0
 check_runs SIGTERM 143
 check_runs SIGINT 130
+
+# The game's own driver, its feeder blocked the same way.
+STALL_DRIVER=own start_stalled_game
+e2e_check "game's driver: the game is still up with its sound stalled" kill -0 "$E2E_GAME_PID"
+status=$(e2e_quit "$BOUND")
+e2e_check "game's driver, stalled sound: Esc ends the game with 0 (got $status; said: $(e2e_game_messages))" [ "$status" = 0 ]
+stop_stalled_game
+STALL_DRIVER=own start_stalled_game
+kill -TERM "$E2E_GAME_PID"
+status=$(e2e_wait_exit "$BOUND")
+e2e_check "game's driver, stalled sound: SIGTERM ends the game with 143 (got $status)" [ "$status" = 143 ]
+stop_stalled_game
 
 # A text file that cannot be opened: the game ends with 255 as it would
 # with its sound working, the sound left unclosed.

@@ -18,7 +18,11 @@ TEST(SoundBuffer, TheGameFillsInOnlyWhatThePlayerLeftOut)
 {
    const BUFFER_CASE cases[] = {
       {"", SOUND_ALSA_PERIOD, SOUND_ALSA_PERIODS},
-      {"[sound]\ndigi_card = ALSA\nsound_freq = 44100\n", SOUND_ALSA_PERIOD, SOUND_ALSA_PERIODS},
+      {"[sound]\nsound_freq = 44100\n", SOUND_ALSA_PERIOD, SOUND_ALSA_PERIODS},
+      // Allegro's own driver named: the periods it can feed.
+      {"[sound]\ndigi_card = ALSA\nsound_freq = 44100\n", SOUND_ALLEGRO_ALSA_PERIOD,
+       SOUND_ALLEGRO_ALSA_PERIODS},
+      {"[sound]\ndigi_card = ALSA\nalsa_numfrags = 4\n", -1, 4},
       {"[sound]\nalsa_fragsize = 2048\nalsa_numfrags = 4\n", 2048, 4},
       {"[sound]\nalsa_fragsize = 1024\n", 1024, -1},
       {"[sound]\nalsa_numfrags = 8\n", -1, 8},

@@ -2,7 +2,9 @@
 // dry. Loaded with LD_PRELOAD into the game or the bare press program, it
 // appends to the file KX52_ALSA_LOG one line for every stream whose
 // hardware parameters are set ("hw_params NAME period=P periods=N
-// buffer=B rate=R channels=C") and one for every underrun the program
+// buffer=B rate=R channels=C"), one for its software parameters
+// ("sw_params NAME start=S avail_min=A": the fill at which it starts, the
+// room at which its poll wakes), and one for every underrun the program
 // recovers from ("xrun SECONDS", CLOCK_MONOTONIC: a snd_pcm_prepare after
 // the stream has been written to, which is how Allegro's driver recovers),
 // and passes every call on to ALSA.
@@ -19,6 +21,7 @@ namespace {
 // Plugins set their slaves' parameters through the same call: only the
 // outermost one, the program's own, is reported.
 thread_local int hw_params_depth = 0;
+thread_local int sw_params_depth = 0;
 bool written = false;
 
 // Appends one line to the log, when there is one.
@@ -60,6 +63,24 @@ extern "C" int snd_pcm_hw_params(snd_pcm_t *pcm, snd_pcm_hw_params_t *params)
    int n = snprintf(
       line, sizeof line, "hw_params %s period=%lu periods=%u buffer=%lu rate=%u channels=%u\n",
       snd_pcm_name(pcm), (unsigned long)period, periods, (unsigned long)buffer, rate, channels);
+   note(line, n);
+   return result;
+}
+
+extern "C" int snd_pcm_sw_params(snd_pcm_t *pcm, snd_pcm_sw_params_t *params)
+{
+   static auto alsa = next<int (*)(snd_pcm_t *, snd_pcm_sw_params_t *)>("snd_pcm_sw_params");
+   sw_params_depth++;
+   int result = alsa(pcm, params);
+   sw_params_depth--;
+   if (result < 0 || sw_params_depth > 0)
+      return result;
+   snd_pcm_uframes_t start = 0, avail_min = 0;
+   snd_pcm_sw_params_get_start_threshold(params, &start);
+   snd_pcm_sw_params_get_avail_min(params, &avail_min);
+   char line[256];
+   int n = snprintf(line, sizeof line, "sw_params %s start=%lu avail_min=%lu\n", snd_pcm_name(pcm),
+                    (unsigned long)start, (unsigned long)avail_min);
    note(line, n);
    return result;
 }

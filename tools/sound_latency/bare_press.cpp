@@ -1,14 +1,16 @@
 // The floor of the game's press to sound: a bare Allegro program that
 // plays the game's shot sample the moment Space goes down, through the same
-// sound output with the same buffer (the game's own choice of it, or the
-// player's configuration). Its window is titled "kx52 bare press"; Esc
-// ends it. Run in a folder holding sounds.dat.
+// sound output, the same driver (the game's own ALSA driver first, as in
+// the game, or the one a digi_card names) and the same buffer (the game's
+// own choice of it, or the player's configuration). Its window is titled
+// "kx52 bare press"; Esc ends it. Run in a folder holding sounds.dat.
 #include <allegro.h>
 #include <atomic>
 #include <cstdio>
 
 #include "sound/effects.h"
 #include "sound/sound_buffer.h"
+#include "state/platform.h"
 
 static std::atomic<int> presses(0);
 
@@ -26,6 +28,7 @@ int main(void)
    install_keyboard();
    keyboard_lowlevel_callback = note_key;
    install_timer();
+   register_sound_driver();
    choose_sound_buffer();
    reserve_voices(SOUND_VOICES, 0);
    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)

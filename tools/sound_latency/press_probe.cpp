@@ -1,17 +1,21 @@
-// Presses keys in two programs' windows through XTest at random moments and
+// Presses keys in the programs' windows through XTest at random moments and
 // prints when, for tools/sound_latency.sh: the game on display GAME (window
-// GAME_WINDOW) and the bare press program on display BARE. Each round, in
-// turn: Space in the game, Space in the bare program, then an arrow in the
-// game, whose window is read back through XShm until the "@" has moved.
+// GAME_WINDOW), the bare press program on display BARE and, when given, the
+// same program through Allegro's own ALSA driver on display STOCK. Each
+// round, in turn: Space in the game, Space in each bare program, then an
+// arrow in the game, whose window is read back through XShm until the "@"
+// has moved.
 // Between presses it waits a random 350 to 650 ms, so presses fall at any
 // phase of the programs' ticks and of the sound server's cycles.
 // Prints one line a press, times in CLOCK_MONOTONIC nanoseconds:
-//   sound game PRESS    sound bare PRESS    picture game PRESS SHOWN
+//   sound game PRESS    sound bare PRESS    sound stock PRESS
+//   picture game PRESS SHOWN
 // (SHOWN is 0 when the "@" had not moved within a second). With "sound"
 // after ROUNDS the arrow is left out: the read back spins on a core for
 // up to a second, which under Wine, where it never sees the move, took
 // the time the programs' sound needed on a machine of two cores.
-// Usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS [sound]
+// Usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS
+//                    [STOCK STOCK_WINDOW | sound]
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -132,16 +136,19 @@ long long press_until_moved(Display *display, Window window, BAND *band, KeySym 
 
 int main(int argc, char **argv)
 {
-   if (argc != 6 && !(argc == 7 && strcmp(argv[6], "sound") == 0)) {
-      fprintf(stderr, "usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS [sound]\n");
+   if (argc != 6 && argc != 8 && !(argc == 7 && strcmp(argv[6], "sound") == 0)) {
+      fprintf(stderr, "usage: press_probe GAME GAME_WINDOW BARE BARE_WINDOW ROUNDS "
+                      "[STOCK STOCK_WINDOW | sound]\n");
       return 2;
    }
-   bool pictures = argc == 6;
+   bool pictures = argc != 7;
    Window game_window = (Window)strtoul(argv[2], nullptr, 0);
    Window bare_window = (Window)strtoul(argv[4], nullptr, 0);
    int rounds = atoi(argv[5]);
    Display *game = open_window(argv[1], game_window);
    Display *bare = open_window(argv[3], bare_window);
+   Display *stock =
+      argc == 8 ? open_window(argv[6], (Window)strtoul(argv[7], nullptr, 0)) : nullptr;
    BAND band = make_band(game, game_window);
    std::mt19937 random((unsigned)now_ns());
    std::uniform_int_distribution<long long> pause(350000000LL, 650000000LL);
@@ -150,6 +157,10 @@ int main(int argc, char **argv)
       sleep_ns(pause(random));
       printf("sound bare %lld\n", tap(bare, XK_space));
       sleep_ns(pause(random));
+      if (stock) {
+         printf("sound stock %lld\n", tap(stock, XK_space));
+         sleep_ns(pause(random));
+      }
       if (!pictures)
          continue;
       long long pressed = 0;

@@ -3,8 +3,9 @@
 #
 # The game is run with a private HOME whose .asoundrc makes ALSA's default
 # device a "file" plugin over "null": everything Allegro mixes is written,
-# raw, to a file. The same HOME's .allegrorc picks Allegro's ALSA driver and
-# fixes the format: unsigned 16-bit little-endian, stereo, 44100 Hz, so
+# raw, to a file. The same HOME's .allegrorc picks Allegro's ALSA driver
+# (the game's own feeds a device as fast as it takes the sound, which for
+# null is as fast as the processor mixes) and fixes the format: unsigned 16-bit little-endian, stereo, 44100 Hz, so
 # silence is 0x8000 in every sample. The null device takes data as fast as
 # it is given, so each fragment is made 441 frames: Allegro's sound thread
 # hands ALSA one fragment every 10 ms, which keeps the capture in step with
