@@ -1,5 +1,5 @@
 ; The Windows installer, made on Debian by tools/windows.sh with NSIS:
-;   makensis -DVERSION=1.1.0 -DFILES=FOLDER -DICON=kx52.ico -DOUTFILE=SETUP.exe dist/kx52.nsi
+;   makensis -DVERSION=1.2.0 -DFILES=FOLDER -DICON=kx52.ico -DOUTFILE=SETUP.exe dist/kx52.nsi
 ; FILES is the folder the zip is packed from: the game, its data files,
 ; README.txt and LICENSE.txt. The installer puts them in one folder, for the
 ; current user or for all users (a page asks; /CurrentUser or /AllUsers on
