@@ -68,6 +68,8 @@ exe=${windows:+.exe}
 digi_card=${KX52_DIGI_CARD:-}
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
+# shellcheck source=tools/lib/wine_prefix.sh
+source "$root/tools/lib/wine_prefix.sh"
 
 # Half a tick of 1/60 s: the median wait of a key read once a tick.
 PICTURE_FLOOR_MS=8.333
@@ -174,13 +176,7 @@ cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$work/game/"
 cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/bare/"
 cp "$build/kx52_bare_press$exe" "$build/run/sounds.dat" "$work/stock/"
 if [ -n "$windows" ]; then
-  WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
-  WINEPREFIX="$work/wine" wineserver --wait
-  if [ -n "${KX52_WINE_RENDERER:-}" ]; then
-    WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Direct3D' \
-      /v renderer /d "$KX52_WINE_RENDERER" /f >/dev/null 2>&1
-    WINEPREFIX="$work/wine" wineserver --wait
-  fi
+  make_wine_prefix "$work/wine" "$wine"
   export KX52_FOCUS_BY_POINTER=1
 fi
 # An hour of blank lines: nothing is hit, lost or won while the run lasts.

@@ -58,6 +58,8 @@ exe=${windows:+.exe}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 # shellcheck source=tools/lib/sound_server.sh
 source "$root/tools/lib/sound_server.sh"
+# shellcheck source=tools/lib/wine_prefix.sh
+source "$root/tools/lib/wine_prefix.sh"
 
 probe=$build/libkx52_alsa_probe.so
 [ -n "$windows" ] && probe=""
@@ -93,13 +95,7 @@ cp "$build/run/kx52$exe" "$build/run/sounds.dat" "$build/run/tapeswirl.mod" "$ga
 # the load puts off its stride still hits all the while.
 awk 'BEGIN { for (i = 0; i < 20000; i++) { for (c = 0; c < 79; c++) printf "%c", 127; printf "\n" } }' >"$game/wall.txt"
 if [ -n "$windows" ]; then
-  WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1
-  WINEPREFIX="$work/wine" wineserver --wait
-  if [ -n "${KX52_WINE_RENDERER:-}" ]; then
-    WINEPREFIX="$work/wine" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Direct3D' \
-      /v renderer /d "$KX52_WINE_RENDERER" /f >/dev/null 2>&1
-    WINEPREFIX="$work/wine" wineserver --wait
-  fi
+  make_wine_prefix "$work/wine" "$wine"
   if [ -n "${KX52_DIGI_CARD:-}$period" ]; then
     {
       printf '[sound]\n'
