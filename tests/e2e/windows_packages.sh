@@ -139,7 +139,11 @@ still_installed() {
 # Checks that nothing of MODE's install is left, after WHAT.
 nothing_left() {
   local mode=$1 what=$2
+  # The uninstaller runs a copy of itself and returns at once, and removes
+  # the folder first: each of its steps is waited for.
   gone "${FOLDER[$mode]}"
+  gone "${LNK[$mode]}"
+  e2e_wait_for 30 no_key "${ROOT_KEY[$mode]}"
   e2e_check "$mode: $what removes the folder" [ ! -e "${FOLDER[$mode]}" ]
   e2e_check "$mode: $what removes the Start-menu entry" [ ! -e "${LNK[$mode]}" ]
   e2e_check "$mode: $what removes the uninstall key" no_key "${ROOT_KEY[$mode]}"
