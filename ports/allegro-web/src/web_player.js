@@ -47,9 +47,10 @@ const WebAllegroPlayer = class {
     this.rendered = 0;     // Date.now() of the last render
     // The browser's current call for sound, a run of renders with no
     // pause between them: the pause before it, in ms, the frames queued
-    // when it began, and its renders so far.
+    // when it began, and its renders so far. One record, changed in place:
+    // the audio thread allocates nothing while it renders.
     this.call = { gap: 0, queued: 0, renders: 0 };
-    this.starved = null;   // the underrun whose blocks have not come: {call, ahead}
+    this.starved = null;   // the underrun whose blocks have not come: its call's figures and AHEAD
     port.onmessage = (e) => this.take(e.data);
     this.ask();
   }
@@ -71,9 +72,8 @@ const WebAllegroPlayer = class {
   // browser's call that ran dry (CALL) came GAP ms after the one before
   // it and found QUEUED frames for its RENDERS; AHEAD was the target.
   late(reply, now) {
-    const call = this.starved.call;
     return { worker: reply.received - reply.asked, game: reply.busy, hop: now - reply.received,
-      gap: call.gap, queued: call.queued, renders: call.renders, ahead: this.starved.ahead };
+      ...this.starved };
   }
 
   // Asks for the blocks that bring the queue up to its target.
@@ -108,7 +108,11 @@ const WebAllegroPlayer = class {
     const now = Date.now();
     // A pause of 2 ms or more begins a new call: the renders of one come
     // back to back.
-    if (now - this.rendered >= 2) this.call = { gap: now - this.rendered, queued: this.queued, renders: 0 };
+    if (now - this.rendered >= 2) {
+      this.call.gap = now - this.rendered;
+      this.call.queued = this.queued;
+      this.call.renders = 0;
+    }
     this.call.renders++;
     this.rendered = now;
     let k = 0;
@@ -128,7 +132,7 @@ const WebAllegroPlayer = class {
     right.fill(0, k);
     const underrun = k < left.length && this.playing;
     this.playing = k === left.length;
-    if (underrun && !this.starved) this.starved = { call: this.call, ahead: this.ahead };
+    if (underrun && !this.starved) this.starved = { ...this.call, ahead: this.ahead };
     this.retarget(underrun, left.length);
     this.ask();
   }
