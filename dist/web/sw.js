@@ -27,25 +27,30 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// Keeps a copy of RESPONSE in this build's store, unless a newer worker
+// has dropped that store: opening it then would make it anew, and an old
+// build's files would lie there until the next update.
+async function keep(key, response) {
+  if (await caches.has(STORE)) await (await caches.open(STORE)).put(key, response);
+}
+
 // A file of the build: from the store, or from the network into it.
 async function buildFile(request) {
-  const store = await caches.open(STORE);
-  const kept = await store.match(request);
+  const kept = await caches.match(request, { cacheName: STORE });
   if (kept) return kept;
   const response = await fetch(request);
-  if (response.ok) await store.put(request, response.clone());
+  if (response.ok) await keep(request, response.clone());
   return response;
 }
 
 // Anything else: from the server, revalidated; from the store offline.
 async function freshFile(request) {
-  const store = await caches.open(STORE);
   try {
     const response = await fetch(request.url, { cache: 'no-cache' });
-    if (response.ok && request.method === 'GET') await store.put(request.url, response.clone());
+    if (response.ok) await keep(request.url, response.clone());
     return response;
   } catch (e) {
-    const kept = await store.match(request, { ignoreSearch: true });
+    const kept = await caches.match(request, { cacheName: STORE, ignoreSearch: true });
     if (kept) return kept;
     throw e;
   }

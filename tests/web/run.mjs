@@ -117,7 +117,8 @@ async function poll(page, fn, arg, ms = 30000) {
 // Waits for the start screen's game to be ready, starts it by GESTURE,
 // and waits for its first frames.
 async function startGame(page, gesture) {
-  await poll(page, () => document.getElementById('go').textContent.startsWith('press'));
+  // The page may still be replacing itself with a newer build's.
+  await poll(page, () => document.getElementById('go')?.textContent.startsWith('press'));
   await gesture();
   await waitFrames(page, 10);
 }
@@ -747,18 +748,21 @@ Object.assign(checks, {
         const visitor = await context.browser().newContext({ serviceWorkers });
         // A far-off bound: python's server and a loaded machine can be slow.
         visitor.setDefaultTimeout(90000);
+        // The page's own load event waits on every file of the game, which
+        // runs() waits for anyway; a navigation here needs only the page.
+        const pageReady = { waitUntil: 'domcontentloaded' };
         let page = await visitor.newPage();
-        await page.goto(url);
+        await page.goto(url, pageReady);
         let seen = await runs(page);
         if (serviceWorkers === 'allow') await page.evaluate(() => navigator.serviceWorker.ready);
         const ways = {
-          reload: async () => { await page.reload(); },
-          revisit: async () => { await page.goto('about:blank'); await page.goto(url); },
-          'new tab': async () => { page = await visitor.newPage(); await page.goto(url); },
+          reload: async () => { await page.reload(pageReady); },
+          revisit: async () => { await page.goto('about:blank'); await page.goto(url, pageReady); },
+          'new tab': async () => { page = await visitor.newPage(); await page.goto(url, pageReady); },
         };
         for (const [way, go] of Object.entries(ways)) {
           publish();
-          await go();
+          await go().catch((e) => { throw new Error(`${way} (service worker ${serviceWorkers}): ${e.message}`); });
           seen = await runs(page);
           expect(seen[0] === version && seen[1] === `// version ${version}`,
             `${way} (service worker ${serviceWorkers}): runs ${seen}, not version ${version}`);
@@ -766,12 +770,8 @@ Object.assign(checks, {
         if (serviceWorkers === 'allow') {
           // The new worker installs in the background.
           const store = 'kx52-' + JSON.parse(fs.readFileSync(path.join(site, 'version.json'))).build;
-          let stores;
-          for (let tries = 0; tries < 60 && String(stores) !== store; tries++) {
-            await page.waitForTimeout(250);
-            stores = await page.evaluate(() => caches.keys());
-          }
-          expect(String(stores) === store, `stores ${stores}, not ${store}`);
+          await page.waitForFunction(async (name) => String(await caches.keys()) === name, store)
+            .catch(async () => expect(false, `stores ${await page.evaluate(() => caches.keys())}, not ${store}`));
         }
         await visitor.close();
       }
