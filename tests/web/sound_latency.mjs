@@ -6,8 +6,8 @@
 // the time each shot's and each burst's first samples were rendered on
 // the audio thread (a recorder worklet fed beside the game's own); the
 // contexts' own latency figures; then 60 s of held fire on a dense text
-// with the music, the player's underruns counted, and for each where the
-// wait for its blocks went (the player's report). The sound goes to the
+// with the music, the player's underruns counted (the music's stream come
+// into a part the game had not refilled). The sound goes to the
 // PulseAudio server the environment names; the sink's side is found in
 // its recording. It prints figures and fails nothing.
 //
@@ -173,8 +173,7 @@ async function playText(page, text, first) {
 function gameSound(page) {
   return page.evaluate(() => {
     const s = window.kx52Game.webAllegro, context = s.audio.context;
-    return { underruns: s.audioUnderruns, ahead: s.audioAhead, blocks: s.audioBlocks, late: s.audioLate || [],
-      state: context.state, base: context.baseLatency, output: context.outputLatency };
+    return { underruns: s.audioUnderruns, blocks: s.audioBlocks, state: context.state, base: context.baseLatency, output: context.outputLatency };
   });
 }
 
@@ -192,8 +191,7 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     const game = await driver.open(url, recordRendered);
     const bare = await driver.open(url + 'measure/bare_sound.html');
     await until(bare, () => window.ready);
-    // A game, its queue settled after its start: each press finds the
-    // queue at its floor unless an underrun made it longer.
+    // A game, settled after its start.
     const settle = async (first) => {
       await playText(game, BLANK_TEXT, first);
       await sleep(12000);
@@ -201,14 +199,11 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     };
     let since = await settle(true);
     result.load.presses = [loadAverage()];
-    result.queue = [];
     result.underruns = 0;
-    result.late = [];
-    // The underruns of the game since SINCE, and where their waits went.
+    // The underruns of the game since SINCE.
     const countSince = async () => {
       const sound = await gameSound(game);
       result.underruns += sound.underruns - since.underruns;
-      result.late.push(...sound.late.slice(since.late.length));
       return sound;
     };
     let gamePresses = 0;
@@ -221,7 +216,6 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
           since = await settle(false);
         }
         gamePresses++;
-        result.queue.push((await gameSound(game)).ahead);
       }
       await sleep(400 + Math.random() * 300);
       result.presses.push({ page: which, at: await tap(which === 'game' ? game : bare, 'Space') });
@@ -246,8 +240,7 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
       await full.up('Space');
       result.load.hold.push(loadAverage());
       result.hold = { seconds: holdSeconds, underruns: after.underruns - before.underruns,
-        blocks: after.blocks - before.blocks, aheadBefore: before.ahead, aheadAfter: after.ahead, total: after.underruns,
-        late: after.late.slice(before.late.length) };
+        renders: after.blocks - before.blocks, total: after.underruns };
     }
   } finally {
     await driver.close();
@@ -286,16 +279,6 @@ function delays(presses, marks) {
   return { found, missing };
 }
 
-// Where the wait went before each underrun of LATE (the player's
-// reports): the worker's thread took the ask late (running the game for
-// part of it, or not running at all), the reply was slow to cross, or the
-// browser's call for sound came early or asked for more than was queued.
-function lateness(late) {
-  return late.map((l) => `ask taken after ${l.worker} ms (${Math.round(l.game)} running the game), reply ${l.hop} ms; ` +
-    `the call ${l.gap} ms after the last found ${l.queued} frames for ${l.renders} renders, target ${l.ahead}`)
-    .map((line) => '\n    underrun: ' + line).join('');
-}
-
 function figure(d) {
   if (!d.found.length) return `no marks (${d.missing} presses)`;
   return `median ${quantile(d.found, 0.5).toFixed(1)} ms, p90 ${quantile(d.found, 0.9).toFixed(1)} ms, ` +
@@ -322,12 +305,10 @@ function report(onsetTimes, runs) {
     console.log(`                  bare ${figure(rendered.bare)}`);
     console.log(`  game context: base ${ms(r.soundAfter.base)}, output ${ms(r.soundAfter.output)}; ` +
       `bare: base ${ms(r.bareLatency.base)}, output ${ms(r.bareLatency.output)}`);
-    const share = (n) => r.queue.filter((q) => q === n).length;
-    const levels = [...new Set(r.queue)].sort((a, b) => a - b).map((n) => `${n} blocks at ${share(n)}`);
-    console.log(`  game queue at the presses: ${levels.join(', ')}; ${r.underruns} underruns over the presses${lateness(r.late)}`);
+    console.log(`  game: ${r.underruns} underruns over the presses`);
     if (r.hold)
-      console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.blocks} blocks mixed), ` +
-        `load ${r.load.hold.join(' to ')}, queue ${r.hold.aheadBefore} to ${r.hold.aheadAfter} blocks${lateness(r.hold.late)}`);
+      console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.renders} renders mixed), ` +
+        `load ${r.load.hold.join(' to ')}`);
   }
 }
 
