@@ -13,6 +13,7 @@
 //
 //   node tests/web/sound_latency.mjs run chromium|firefox SITE_DIR OUT.json PRESSES HOLD_SECONDS
 //   node tests/web/sound_latency.mjs onsets RAW_FILE      frames where a sound starts after silence
+//   node tests/web/sound_latency.mjs gaps RAW_FILE        frames where a gap in a sound starts, and its frames
 //   node tests/web/sound_latency.mjs report ONSET_TIMES RUN.json...
 import fs from 'node:fs';
 import os from 'node:os';
@@ -27,6 +28,9 @@ const RATE = 44100;
 // A 16-bit sample this far from 0 is sound; silence this long before it
 // makes it a new sound (as in latency_worklet.js).
 const LOUD = 4;
+// A run of silent frames in the music that counts as a gap: 5.8 ms, under
+// the 150 ms of silence that ends a sound.
+const GAP_MIN_FRAMES = 256;
 const GAP_FRAMES = 0.15 * RATE;
 // A text of blank lines: shots hit nothing and the game lasts 136 s.
 const BLANK_TEXT = ' \n'.repeat(1024);
@@ -234,13 +238,13 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
       await sleep(3000);
       result.load.hold = [loadAverage()];
       await full.down('Space');
-      const before = await gameSound(full);
+      const before = await gameSound(full), from = now();
       await sleep(holdSeconds * 1000);
-      const after = await gameSound(full);
+      const after = await gameSound(full), to = now();
       await full.up('Space');
       result.load.hold.push(loadAverage());
       result.hold = { seconds: holdSeconds, underruns: after.underruns - before.underruns,
-        renders: after.blocks - before.blocks, total: after.underruns };
+        renders: after.blocks - before.blocks, total: after.underruns, from, to };
     }
   } finally {
     await driver.close();
@@ -262,6 +266,26 @@ function onsets(raw) {
     quietFrames = loud ? 0 : quietFrames + 1;
   }
   process.stdout.write(lines.join('\n') + '\n');
+}
+
+// Prints where RAW (16-bit stereo) falls silent for GAP_MIN_FRAMES or
+// more between sounds, "FRAME FRAMES" a line: in the held fire's music,
+// a gap at the sink, whoever's delay made it.
+function gaps(raw) {
+  const bytes = fs.readFileSync(raw);
+  const samples = new Int32Array(new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1));
+  const lines = [];
+  let zeros = 0, heard = false;
+  for (let f = 0; f < samples.length >> 1; f++) {
+    if (samples[2 * f] === 0 && samples[2 * f + 1] === 0) {
+      zeros++;
+      continue;
+    }
+    if (heard && zeros >= GAP_MIN_FRAMES && zeros < GAP_FRAMES) lines.push(`${f - zeros} ${zeros}`);
+    heard = true;
+    zeros = 0;
+  }
+  process.stdout.write(lines.map((line) => line + '\n').join(''));
 }
 
 // The delay from each press to the first mark after it, within 400 ms and
@@ -286,10 +310,13 @@ function figure(d) {
 }
 
 // Prints the figures of each run: ONSET_TIMES holds "FRAME NS" lines, the
-// sink's onsets with the monotonic time the sink took them.
-function report(onsetTimes, runs) {
+// sink's onsets with the monotonic time the sink took them, GAP_TIMES
+// "FRAME FRAMES NS" lines, its gaps.
+function report(onsetTimes, gapTimes, runs) {
   const sink = fs.readFileSync(onsetTimes, 'utf8').trim().split('\n').filter(Boolean)
     .map((line) => Number(line.split(' ')[1]) / 1e6);
+  const silences = fs.readFileSync(gapTimes, 'utf8').trim().split('\n').filter(Boolean)
+    .map((line) => line.split(' ').map(Number)).map(([, frames, ns]) => ({ at: ns / 1e6, ms: 1000 * frames / RATE }));
   for (const file of runs) {
     const r = JSON.parse(fs.readFileSync(file, 'utf8'));
     const of = (page) => r.presses.filter((p) => p.page === page);
@@ -306,16 +333,20 @@ function report(onsetTimes, runs) {
     console.log(`  game context: base ${ms(r.soundAfter.base)}, output ${ms(r.soundAfter.output)}; ` +
       `bare: base ${ms(r.bareLatency.base)}, output ${ms(r.bareLatency.output)}`);
     console.log(`  game: ${r.underruns} underruns over the presses`);
-    if (r.hold)
+    if (r.hold) {
+      const held = silences.filter((g) => g.at >= r.hold.from && g.at < r.hold.to);
       console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.renders} renders mixed), ` +
+        `${held.length} gaps at the sink${held.length ? ` (${held.map((g) => g.ms.toFixed(1)).join(', ')} ms)` : ''}, ` +
         `load ${r.load.hold.join(' to ')}`);
+    }
   }
 }
 
 const [mode, ...args] = process.argv.slice(2);
 if (mode === 'run') await run(args[0], args[1], args[2], Number(args[3]), Number(args[4]));
 else if (mode === 'onsets') onsets(args[0]);
-else if (mode === 'report') report(args[0], args.slice(1));
+else if (mode === 'gaps') gaps(args[0]);
+else if (mode === 'report') report(args[0], args[1], args.slice(2));
 else {
   console.error('usage: sound_latency.mjs run|onsets|report ...');
   process.exit(2);
