@@ -12,8 +12,7 @@ mergeInto(LibraryManager.library, {
     // The instance's state: made on first use, dropped by Module.webStop.
     of: function () {
       if (!Module.webAllegro) {
-        // runs: the [start, end] of the program's last runs, on Date.now().
-        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0, runs: [] };
+        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0 };
         Module.webStop = function () {
           var s = Module.webAllegro;
           s.stopped = true;
@@ -26,18 +25,9 @@ mergeInto(LibraryManager.library, {
     // Runs the program on from a wait, its time counted as busy: the
     // game's own share of its thread.
     resume: function (s, wakeUp) {
-      var begun = performance.now(), since = Date.now();
+      var begun = performance.now();
       callUserCallback(wakeUp);
       s.busyMs += performance.now() - begun;
-      s.runs.push([since, Date.now()]);
-      if (s.runs.length > 32) s.runs.shift();
-    },
-    // The ms of the program's last runs that fell between FROM and TO
-    // (Date.now()).
-    ranBetween: function (s, from, to) {
-      return s.runs.reduce(function (ms, run) {
-        return ms + Math.max(0, Math.min(run[1], to) - Math.max(run[0], from));
-      }, 0);
     },
   },
 
