@@ -112,13 +112,27 @@ build_allegro() {
   # configured headers come first.
   local core draw objects=$deps/allegro-build
   local flags=(-DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w)
-  mapfile -t core < <(allegro_list ALLEGRO_SRC_FILES)
+  # The mixer runs on the audio thread, in a module of its own (build_mixer).
+  mapfile -t core < <(allegro_list ALLEGRO_SRC_FILES | grep -v '/src/mixer[.]c$')
   mapfile -t draw < <(allegro_list ALLEGRO_SRC_C_FILES)
   rm -rf "$objects"
   compile_objects "$objects" "$size_flags" "${flags[@]}" -- "${core[@]}" "$allegro/src/unix/ufile.c"
   compile_objects "$objects" "$speed_flags" "${flags[@]}" -- "${draw[@]}" "$port"/src/*.c
   pack_library "$prefix/lib/liballeg.a" "$objects"
   echo "$stamp" >"$prefix/lib/.allegro"
+}
+
+# Builds the sound's mixer for the audio worklet, kx52_mixer.wasm: Allegro's
+# mixer.c with the port's glue to it, a module of its own with no runtime
+# (STANDALONE_WASM), the player's only code beside web_player.js.
+build_mixer() {
+  local flags
+  echo "web: building kx52_mixer.wasm"
+  mkdir -p "$out/mixer"
+  read -r -a flags <<<"$library_flags"
+  emcc "${flags[@]}" "$speed_flags" -DALLEGRO_SRC -I"$port/include" -I"$allegro/include" -I"$port/src" -w \
+    --no-entry -sSTANDALONE_WASM -sALLOW_MEMORY_GROWTH -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_malloc \
+    "$port/mixer/wmixer.c" "$allegro/src/mixer.c" -o "$out/mixer/kx52_mixer.wasm"
 }
 
 # Builds DUMB and its Allegro glue, as tools/windows.sh does.
@@ -156,7 +170,7 @@ make_site() {
   rm -rf "$files"
   mkdir -p "$files"
   find dist/web -maxdepth 1 -type f ! -name game_worker.js -exec cp -t "$files/" {} +
-  cp "$port/src/web_host.js" "$port/src/web_player.js" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
+  cp "$port/src/web_host.js" "$port/src/web_player.js" "$out/mixer/kx52_mixer.wasm" "$out/game/kx52.js" "$out/game/kx52.wasm" src/shell/kx52.cpp \
     assets/tapeswirl.mod assets/icons/kx52-192.png assets/icons/kx52-512.png \
     assets/icons/kx52-maskable-512.png "$files/"
   cp assets/icons/kx52-16.png "$files/favicon-16.png"
@@ -226,6 +240,7 @@ unpack_sources
 allegro=$(echo "$deps"/src/allegro-4.4*)
 build_allegro
 build_dumb
+build_mixer
 build_game
 make_site
 pack_zip

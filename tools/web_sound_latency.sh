@@ -68,5 +68,8 @@ sleep 1
 node tests/web/sound_latency.mjs onsets "$work/sink.raw" >"$work/onsets"
 sound_server_frame_times "$work/sink.raw" <"$work/onsets" >"$work/times"
 paste -d' ' "$work/onsets" "$work/times" >"$work/onset_times"
+node tests/web/sound_latency.mjs gaps "$work/sink.raw" >"$work/gaps"
+cut -d' ' -f1 "$work/gaps" | sound_server_frame_times "$work/sink.raw" >"$work/times"
+paste -d' ' "$work/gaps" "$work/times" >"$work/gap_times"
 ((${#runs[@]})) || exit 1
-node tests/web/sound_latency.mjs report "$work/onset_times" "${runs[@]}"
+node tests/web/sound_latency.mjs report "$work/onset_times" "$work/gap_times" "${runs[@]}"

@@ -25,12 +25,11 @@ function tell(message) {
 
 // The counts the page mirrors: frames shown, when the first came (on the
 // clock since the Unix epoch, which the page and this worker share), the
-// game's busy time on this thread, and the sound's blocks, underruns and
-// where the wait went before each.
+// game's busy time on this thread, and the sound's renders and underruns.
 function counts(s) {
   return {
     framesShown: s.framesShown, firstFrameAt: performance.timeOrigin + s.firstFrameAt,
-    busyMs: s.busyMs, audioBlocks: s.audioBlocks, audioUnderruns: s.audioUnderruns, audioAhead: s.audioAhead, audioLate: s.audioLate,
+    busyMs: s.busyMs, audioBlocks: s.audioBlocks, audioUnderruns: s.audioUnderruns,
   };
 }
 

@@ -37,12 +37,13 @@ function cpuNow(measured) {
   }));
 }
 
-// The blocks the game has mixed, its sound's underruns so far, what plays
-// them, and the game's busy time on its worker thread, in ms.
+// The renders the game's sound has mixed (on the audio thread), its
+// underruns so far, what plays them, and the game's busy time on its
+// worker thread, in ms.
 function gameCounts(page) {
   return page.evaluate(() => {
     const s = window.kx52Game.webAllegro;
-    return { blocks: s.audioBlocks, underruns: s.audioUnderruns, ahead: s.audioAhead, busyMs: s.busyMs,
+    return { blocks: s.audioBlocks, underruns: s.audioUnderruns, busyMs: s.busyMs,
       node: s.audio && s.audio.node ? s.audio.node.constructor.name : 'none' };
   });
 }
@@ -112,9 +113,9 @@ const onTime = intervals.filter((d) => d < 1.5 * (1000 / 60)).length / intervals
 console.log(`frames: ${times.length} in ${SECONDS} s, ${(times.length / SECONDS).toFixed(1)} a second`);
 console.log(`frame interval: median ${period.toFixed(2)} ms, ${(100 * onTime).toFixed(2)} % on time ` +
   `(under 25 ms), longest ${Math.max(...intervals).toFixed(1)} ms`);
-console.log(`sound: ${soundAfter.node}, ${soundAfter.blocks - soundBefore.blocks} blocks mixed, ` +
+console.log(`sound: ${soundAfter.node}, ${soundAfter.blocks - soundBefore.blocks} renders mixed, ` +
   `${soundAfter.underruns - soundBefore.underruns} underruns in ${SECONDS} s ` +
-  `(${soundAfter.underruns} since the start), ${soundAfter.ahead} blocks kept ahead at the end`);
+  `(${soundAfter.underruns} since the start)`);
 // Each as a share of one core over the stretch, the game against the bare loop.
 const [gameCpu, bareCpu] = cpuAfter.map((t, k) => (t - cpuBefore[k]) / SECONDS);
 const workerCpu = (soundAfter.busyMs - soundBefore.busyMs) / 1000 / SECONDS;

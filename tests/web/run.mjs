@@ -325,56 +325,99 @@ const checks = {
     expect(shots.blocks > 10 && shots.rms > 20, 'no shots heard: ' + JSON.stringify(shots));
   },
 
-  // The sound's player (web_player.js) on its own, on a port that answers
-  // its asks at once or holds them back: its queue starts at 4 blocks and
-  // shrinks to 3 after 10 s; a queue run dry is one underrun, grows the
-  // target by 2 and keeps it above the target that failed; underruns in a
-  // game's first 10 s leave that floor alone; the target stops at 64; the
-  // first reply after an underrun is answered with where its wait went.
-  async 'the sound\'s queue grows on an underrun and shrinks back no lower than held'() {
+  // A browser without audio worklets (a page served over plain http from
+  // another machine): the same player mixes the music on the page's
+  // thread, in a script node.
+  async 'without worklets a script node plays the music'(context, url) {
+    await context.addInitScript(() => {
+      Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+    });
+    const { page, errors } = await openGame(context, url);
+    await page.keyboard.press('ArrowRight');
+    const music = await soundLevel(page, 1500);
+    expect(music.blocks > 10 && music.rms > 100, 'the music is silent: ' + JSON.stringify(music));
+    expect(await page.evaluate(() => window.kx52Game.webAllegro.audio.node instanceof ScriptProcessorNode),
+      'the sound does not play through a script node');
+    expect(!(await page.isVisible('#nosound')), 'the page says no sound plays: ' + await page.textContent('#nosound'));
+    expectNoErrors(errors);
+  },
+
+  // The sound's player (web_player.js) and its mixer (kx52_mixer.wasm) on
+  // their own, fed the records the game's driver sends (wvoice.h): a voice
+  // started is heard in the very next render, at its volume and pan; its
+  // position comes back with the last call applied, -1 once its sample has
+  // ended; a looped stream counts an underrun only when it comes into a
+  // part the game has not filled since it last played it.
+  async 'the sound\'s mixer plays a voice call in the next render and reports its position'() {
     const source = fs.readFileSync(path.join(ROOT, 'ports/allegro-web/src/web_player.js'), 'utf8');
     const Player = new Function(source + '\nreturn WebAllegroPlayer;')();
-    const QUANTUM = 128, RATE = 44100;
-    // A player with its port: held(n) renders N quanta without answering,
-    // play(s) renders S seconds answering each ask at once.
-    const make = () => {
-      const port = { sent: [], late: [], postMessage(m) { if (m.late) this.late.push(m.late); else this.sent.push(m); } };
-      const player = new Player(port, 256, RATE);
-      const out = [new Float32Array(QUANTUM), new Float32Array(QUANTUM)];
-      const answer = () => {
-        for (const m of port.sent.splice(0))
-          port.onmessage({ data: { blocks: new Int16Array(m.want * 512).fill(1000), asked: m.asked, received: m.asked + 7, busy: 2 } });
+    const bytes = fs.readFileSync(path.join(filesDir, 'kx52_mixer.wasm'));
+    const OP = { init: 0, start: 2, loop: 4, volume: 6, pan: 12 };
+    const LOOP = 1, FRAMES = 128;
+    // A player on a port that keeps what it is sent; a tone of LEN frames,
+    // 8-bit mono, as sample 7, and a stream of 256 16-bit mono frames in
+    // two halves as sample 9.
+    const make = async () => {
+      const port = { sent: [], postMessage(m) { this.sent.push(m instanceof Int32Array ? m.slice() : m); } };
+      const player = await Player.start(port, bytes);
+      let seq = 0;
+      const out = [new Float32Array(FRAMES), new Float32Array(FRAMES)];
+      const p = {
+        port, player,
+        send: (...list) => port.onmessage({ data: list }),
+        call: (op, voice, ...args) => {
+          const r = new Int32Array(12);
+          r.set([++seq, op, voice, ...args]);
+          return r;
+        },
+        init: (voice, id, bits, len) => p.call(OP.init, voice, id, bits, 0, len, 0, len, 44100, 255, 128),
+        peak: () => {
+          player.render(...out);
+          return out.map((c) => Math.max(...c.map(Math.abs)));
+        },
+        report: () => {
+          player.tell();
+          return port.sent.filter((m) => m instanceof Int32Array).at(-1);
+        },
+        fill: (at, n) => ({ sample: 9, size: 512, at: at, bytes: new Uint8Array(new Uint16Array(n).fill(0x8000 + 2000).buffer) }),
       };
-      const render = () => player.render(...out);
-      return {
-        player, port,
-        held(n) { for (let k = 0; k < n; k++) render(); },
-        play(seconds) { for (let k = 0; k < seconds * RATE / QUANTUM; k++) { answer(); render(); } answer(); },
-      };
+      p.send({ open: [8, 44100, FRAMES, 2] }, { sample: 7, size: 1000, at: 0, bytes: new Uint8Array(1000).fill(0xC0) });
+      return p;
     };
-    const cases = [
-      // [what happens, then the underruns, the target and the floor]
-      ['a quiet start', (p) => p.play(10.1), 0, 3, 3],
-      ['an underrun after the start', (p) => { p.play(10.1); p.held(40); p.play(1); }, 1, 5, 4],
-      ['then a long quiet stretch', (p) => { p.play(10.1); p.held(40); p.play(40); }, 1, 4, 4],
-      ['an underrun at the start', (p) => { p.play(0.5); p.held(40); p.play(40); }, 1, 3, 3],
-      ['two underruns after the start', (p) => { p.play(10.1); p.held(40); p.play(1); p.held(40); p.play(1); }, 2, 7, 6],
-      ['underruns without end', (p) => { p.play(10.1); for (let k = 0; k < 40; k++) { p.held(600); p.play(0.1); } }, 40, 64, 64],
-    ];
-    for (const [what, run, underruns, ahead, floor] of cases) {
-      const p = make();
-      run(p);
-      const got = [p.player.underruns, p.player.ahead, p.player.floor];
-      expect(JSON.stringify(got) === JSON.stringify([underruns, ahead, floor]),
-        `${what}: underruns, target and floor ${got}, not ${[underruns, ahead, floor]}`);
-    }
-    const p = make();
-    p.play(10.1);
-    p.held(40);
-    p.play(1);
-    const late = p.port.late;
-    expect(late.length === 1 && late[0].worker === 7 && late[0].game === 2 && late[0].ahead === 3,
-      'the reply after an underrun tells ' + JSON.stringify(late));
+    const p = await make();
+    p.send(p.init(0, 7, 8, 1000));
+    const before = p.peak();
+    const start = p.call(OP.start, 0);
+    p.send(start);
+    const after = p.peak();
+    expect(before[0] === 0 && after[0] > 0.05 && Math.abs(after[0] - after[1]) < 0.02 * after[0],
+      `a voice started is not heard at once, in the middle: peaks ${before} then ${after}`);
+    let r = p.report();
+    expect(r[0] === start[0] && r[3] === FRAMES && r[4] === -1,
+      `the report after a render: call ${r[0]} (not ${start[0]}), positions ${r[3]}, ${r[4]}`);
+    const left = p.call(OP.pan, 0, 0), quiet = p.call(OP.volume, 0, 0);
+    p.send(left);
+    const panned = p.peak();
+    p.send(quiet);
+    const silenced = p.peak();
+    expect(panned[0] > 0.05 && panned[1] === 0 && silenced[0] === 0,
+      `panned left ${panned}, at volume 0 ${silenced}`);
+    for (let k = 0; k < 6; k++) p.peak();
+    r = p.report();
+    expect(r[0] === quiet[0] && r[3] === -1, `the voice has not ended after 1000 frames: position ${r[3]}`);
+    // The stream: its halves filled at once and played through, then the
+    // first half not refilled before the voice comes back to it.
+    const stream = await make();
+    stream.send(stream.fill(0, 128), stream.fill(256, 128), stream.init(1, 9, 16, 256),
+      stream.call(OP.loop, 1, LOOP), stream.call(OP.start, 1));
+    stream.peak();
+    stream.peak();
+    expect(stream.report()[1] === 0, 'an underrun in a stream filled ahead');
+    stream.send(stream.fill(256, 128));
+    stream.peak();
+    stream.peak();
+    r = stream.report();
+    expect(r[1] === 1 && r[4] >= 0, `a stream come back to a part not refilled: ${r[1]} underruns, position ${r[4]}`);
   },
 
   // Served with a Content-Security-Policy that allows only the site's own

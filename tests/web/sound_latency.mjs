@@ -6,13 +6,14 @@
 // the time each shot's and each burst's first samples were rendered on
 // the audio thread (a recorder worklet fed beside the game's own); the
 // contexts' own latency figures; then 60 s of held fire on a dense text
-// with the music, the player's underruns counted, and for each where the
-// wait for its blocks went (the player's report). The sound goes to the
+// with the music, the player's underruns counted (the music's stream come
+// into a part the game had not refilled). The sound goes to the
 // PulseAudio server the environment names; the sink's side is found in
 // its recording. It prints figures and fails nothing.
 //
 //   node tests/web/sound_latency.mjs run chromium|firefox SITE_DIR OUT.json PRESSES HOLD_SECONDS
 //   node tests/web/sound_latency.mjs onsets RAW_FILE      frames where a sound starts after silence
+//   node tests/web/sound_latency.mjs gaps RAW_FILE        frames where a gap in a sound starts, and its frames
 //   node tests/web/sound_latency.mjs report ONSET_TIMES RUN.json...
 import fs from 'node:fs';
 import os from 'node:os';
@@ -27,6 +28,9 @@ const RATE = 44100;
 // A 16-bit sample this far from 0 is sound; silence this long before it
 // makes it a new sound (as in latency_worklet.js).
 const LOUD = 4;
+// A run of silent frames in the music that counts as a gap: 5.8 ms, under
+// the 150 ms of silence that ends a sound.
+const GAP_MIN_FRAMES = 256;
 const GAP_FRAMES = 0.15 * RATE;
 // A text of blank lines: shots hit nothing and the game lasts 136 s.
 const BLANK_TEXT = ' \n'.repeat(1024);
@@ -173,8 +177,7 @@ async function playText(page, text, first) {
 function gameSound(page) {
   return page.evaluate(() => {
     const s = window.kx52Game.webAllegro, context = s.audio.context;
-    return { underruns: s.audioUnderruns, ahead: s.audioAhead, blocks: s.audioBlocks, late: s.audioLate || [],
-      state: context.state, base: context.baseLatency, output: context.outputLatency };
+    return { underruns: s.audioUnderruns, blocks: s.audioBlocks, state: context.state, base: context.baseLatency, output: context.outputLatency };
   });
 }
 
@@ -192,8 +195,7 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     const game = await driver.open(url, recordRendered);
     const bare = await driver.open(url + 'measure/bare_sound.html');
     await until(bare, () => window.ready);
-    // A game, its queue settled after its start: each press finds the
-    // queue at its floor unless an underrun made it longer.
+    // A game, settled after its start.
     const settle = async (first) => {
       await playText(game, BLANK_TEXT, first);
       await sleep(12000);
@@ -201,14 +203,11 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
     };
     let since = await settle(true);
     result.load.presses = [loadAverage()];
-    result.queue = [];
     result.underruns = 0;
-    result.late = [];
-    // The underruns of the game since SINCE, and where their waits went.
+    // The underruns of the game since SINCE.
     const countSince = async () => {
       const sound = await gameSound(game);
       result.underruns += sound.underruns - since.underruns;
-      result.late.push(...sound.late.slice(since.late.length));
       return sound;
     };
     let gamePresses = 0;
@@ -221,7 +220,6 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
           since = await settle(false);
         }
         gamePresses++;
-        result.queue.push((await gameSound(game)).ahead);
       }
       await sleep(400 + Math.random() * 300);
       result.presses.push({ page: which, at: await tap(which === 'game' ? game : bare, 'Space') });
@@ -240,14 +238,13 @@ async function run(browserName, siteDir, out, presses, holdSeconds) {
       await sleep(3000);
       result.load.hold = [loadAverage()];
       await full.down('Space');
-      const before = await gameSound(full);
+      const before = await gameSound(full), from = now();
       await sleep(holdSeconds * 1000);
-      const after = await gameSound(full);
+      const after = await gameSound(full), to = now();
       await full.up('Space');
       result.load.hold.push(loadAverage());
       result.hold = { seconds: holdSeconds, underruns: after.underruns - before.underruns,
-        blocks: after.blocks - before.blocks, aheadBefore: before.ahead, aheadAfter: after.ahead, total: after.underruns,
-        late: after.late.slice(before.late.length) };
+        renders: after.blocks - before.blocks, total: after.underruns, from, to };
     }
   } finally {
     await driver.close();
@@ -271,6 +268,26 @@ function onsets(raw) {
   process.stdout.write(lines.join('\n') + '\n');
 }
 
+// Prints where RAW (16-bit stereo) falls silent for GAP_MIN_FRAMES or
+// more between sounds, "FRAME FRAMES" a line: in the held fire's music,
+// a gap at the sink, whoever's delay made it.
+function gaps(raw) {
+  const bytes = fs.readFileSync(raw);
+  const samples = new Int32Array(new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1));
+  const lines = [];
+  let zeros = 0, heard = false;
+  for (let f = 0; f < samples.length >> 1; f++) {
+    if (samples[2 * f] === 0 && samples[2 * f + 1] === 0) {
+      zeros++;
+      continue;
+    }
+    if (heard && zeros >= GAP_MIN_FRAMES && zeros < GAP_FRAMES) lines.push(`${f - zeros} ${zeros}`);
+    heard = true;
+    zeros = 0;
+  }
+  process.stdout.write(lines.map((line) => line + '\n').join(''));
+}
+
 // The delay from each press to the first mark after it, within 400 ms and
 // before the next press: the delays, and the presses left without one.
 function delays(presses, marks) {
@@ -286,16 +303,6 @@ function delays(presses, marks) {
   return { found, missing };
 }
 
-// Where the wait went before each underrun of LATE (the player's
-// reports): the worker's thread took the ask late (running the game for
-// part of it, or not running at all), the reply was slow to cross, or the
-// browser's call for sound came early or asked for more than was queued.
-function lateness(late) {
-  return late.map((l) => `ask taken after ${l.worker} ms (${Math.round(l.game)} running the game), reply ${l.hop} ms; ` +
-    `the call ${l.gap} ms after the last found ${l.queued} frames for ${l.renders} renders, target ${l.ahead}`)
-    .map((line) => '\n    underrun: ' + line).join('');
-}
-
 function figure(d) {
   if (!d.found.length) return `no marks (${d.missing} presses)`;
   return `median ${quantile(d.found, 0.5).toFixed(1)} ms, p90 ${quantile(d.found, 0.9).toFixed(1)} ms, ` +
@@ -303,10 +310,13 @@ function figure(d) {
 }
 
 // Prints the figures of each run: ONSET_TIMES holds "FRAME NS" lines, the
-// sink's onsets with the monotonic time the sink took them.
-function report(onsetTimes, runs) {
+// sink's onsets with the monotonic time the sink took them, GAP_TIMES
+// "FRAME FRAMES NS" lines, its gaps.
+function report(onsetTimes, gapTimes, runs) {
   const sink = fs.readFileSync(onsetTimes, 'utf8').trim().split('\n').filter(Boolean)
     .map((line) => Number(line.split(' ')[1]) / 1e6);
+  const silences = fs.readFileSync(gapTimes, 'utf8').trim().split('\n').filter(Boolean)
+    .map((line) => line.split(' ').map(Number)).map(([, frames, ns]) => ({ at: ns / 1e6, ms: 1000 * frames / RATE }));
   for (const file of runs) {
     const r = JSON.parse(fs.readFileSync(file, 'utf8'));
     const of = (page) => r.presses.filter((p) => p.page === page);
@@ -322,19 +332,21 @@ function report(onsetTimes, runs) {
     console.log(`                  bare ${figure(rendered.bare)}`);
     console.log(`  game context: base ${ms(r.soundAfter.base)}, output ${ms(r.soundAfter.output)}; ` +
       `bare: base ${ms(r.bareLatency.base)}, output ${ms(r.bareLatency.output)}`);
-    const share = (n) => r.queue.filter((q) => q === n).length;
-    const levels = [...new Set(r.queue)].sort((a, b) => a - b).map((n) => `${n} blocks at ${share(n)}`);
-    console.log(`  game queue at the presses: ${levels.join(', ')}; ${r.underruns} underruns over the presses${lateness(r.late)}`);
-    if (r.hold)
-      console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.blocks} blocks mixed), ` +
-        `load ${r.load.hold.join(' to ')}, queue ${r.hold.aheadBefore} to ${r.hold.aheadAfter} blocks${lateness(r.hold.late)}`);
+    console.log(`  game: ${r.underruns} underruns over the presses`);
+    if (r.hold) {
+      const held = silences.filter((g) => g.at >= r.hold.from && g.at < r.hold.to);
+      console.log(`  held fire: ${r.hold.underruns} underruns in ${r.hold.seconds} s (${r.hold.renders} renders mixed), ` +
+        `${held.length} gaps at the sink${held.length ? ` (${held.map((g) => g.ms.toFixed(1)).join(', ')} ms)` : ''}, ` +
+        `load ${r.load.hold.join(' to ')}`);
+    }
   }
 }
 
 const [mode, ...args] = process.argv.slice(2);
 if (mode === 'run') await run(args[0], args[1], args[2], Number(args[3]), Number(args[4]));
 else if (mode === 'onsets') onsets(args[0]);
-else if (mode === 'report') report(args[0], args.slice(1));
+else if (mode === 'gaps') gaps(args[0]);
+else if (mode === 'report') report(args[0], args[1], args.slice(2));
 else {
   console.error('usage: sound_latency.mjs run|onsets|report ...');
   process.exit(2);

@@ -37,7 +37,10 @@ void web_set_title(const char *title);
 void web_message(const char *text);
 void web_keyboard_open(void);
 void web_keyboard_close(void);
-int web_audio_open(int freq, int frames, void *buffer);
+int web_audio_open(int freq, int frames, int voices, int quality, int *positions);
+void web_audio_call(const int *record);
+void web_audio_sample(int id, const void *data, int bytes);
+void web_audio_fill(int id, const void *data, int at, int bytes);
 void web_audio_close(void);
 
 #ifdef __cplusplus

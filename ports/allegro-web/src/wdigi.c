@@ -1,20 +1,36 @@
-/* The browser's digital sound driver: Allegro's own mixer, as the Unix
- * drivers use it, pulled by Web Audio. Each time the page's player asks
- * for a block the module calls web_digi_mix, which mixes MIX_FRAMES stereo
- * 16-bit frames: two renders of Web Audio (5.8 ms), so that the player can
- * keep a short queue topped up a block at a time. Before the page's first
- * key press or click the browser plays nothing, and nothing is mixed: the
- * music waits at its start.
+/* The browser's digital sound driver. Allegro's own mixer runs on the audio
+ * thread (mixer/wmixer.c, in the page's audio worklet) and mixes each of
+ * the browser's calls for sound itself; this driver forwards every voice
+ * call to it as a record (wvoice.h), each sample's data the first time a
+ * voice takes it, and an audio stream's sample a filled range at a time,
+ * when stream.c unlocks it. The voices' positions, which stream.c and the
+ * voices' reuse read, come back from the mixer; a call the mixer has not
+ * yet applied keeps the position it set here. Before the page's first key
+ * press or click the browser plays nothing: the calls wait, and the music
+ * at its start.
  */
 #include <emscripten.h>
 
 #include "aintweb.h"
+#include "wvoice.h"
 
 #define MIX_RATE 44100
-#define MIX_FRAMES 256
+#define MIX_FRAMES 128   /* one render of Web Audio */
 
-static short mix_block[MIX_FRAMES * 2];
-static int mixer_ready;
+/* What the driver knows of a voice: its sample, and its position as the
+ * last call here set it or the mixer last told it. */
+typedef struct {
+   const SAMPLE *sample;
+   int playing, pos;
+   unsigned int seq;   /* the last call made on it */
+} WEB_VOICE;
+
+static WEB_VOICE voice[MIXER_MAX_SFX];
+static int reported_pos[MIXER_MAX_SFX];   /* written by the mixer's reports */
+static int call[VOICE_CALL_INTS];
+static unsigned int call_seq;
+static int locked_voice = -1, locked_start, locked_end;
+static int sound_ready;
 
 static int web_digi_detect(int input)
 {
@@ -27,30 +43,26 @@ static int web_digi_init(int input, int voices)
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Input is not supported"));
       return -1;
    }
-   digi_web.voices = voices;
-   if (_mixer_init(MIX_FRAMES * 2, MIX_RATE, TRUE, TRUE, &digi_web.voices) != 0) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Can not init software mixer"));
-      return -1;
-   }
+   digi_web.voices = MIN(voices, MIXER_MAX_SFX);
+   if ((_sound_hq < 0) || (_sound_hq > 2))
+      _sound_hq = 2;
    _sound_bits = 16;
    _sound_stereo = TRUE;
    _sound_freq = MIX_RATE;
-   if (web_audio_open(MIX_RATE, MIX_FRAMES, mix_block) != 0) {
-      _mixer_exit();
+   if (web_audio_open(MIX_RATE, MIX_FRAMES, digi_web.voices, _sound_hq, reported_pos) != 0) {
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Web Audio is not available"));
       return -1;
    }
-   mixer_ready = TRUE;
+   sound_ready = TRUE;
    return 0;
 }
 
 static void web_digi_exit(int input)
 {
-   if (input || !mixer_ready)
+   if (input || !sound_ready)
       return;
    web_audio_close();
-   _mixer_exit();
-   mixer_ready = FALSE;
+   sound_ready = FALSE;
 }
 
 /* The frames mixed at a time, which audio streams size their buffers by. */
@@ -59,11 +71,224 @@ static int web_digi_buffer_size(void)
    return MIX_FRAMES;
 }
 
-/* Mixes the next block into mix_block, signed, left and right interleaved. */
-EMSCRIPTEN_KEEPALIVE void web_digi_mix(void)
+/* Sends the call OP on voice V with the arguments A and B. */
+static void send_call(int op, int v, int a, int b)
 {
-   if (mixer_ready)
-      _mix_some_samples((uintptr_t)mix_block, 0, TRUE);
+   call[0] = (int)++call_seq;
+   call[1] = op;
+   call[2] = v;
+   call[3] = a;
+   call[4] = b;
+   if (v >= 0 && v < MIXER_MAX_SFX)
+      voice[v].seq = call_seq;
+   web_audio_call(call);
+}
+
+/* The sample's bytes: frames by channels by bytes a value. */
+static int sample_bytes(const SAMPLE *spl)
+{
+   return spl->len * (spl->stereo ? 2 : 1) * (spl->bits == 8 ? 1 : 2);
+}
+
+static void web_digi_init_voice(int v, const SAMPLE *spl)
+{
+   voice[v].sample = spl;
+   voice[v].playing = FALSE;
+   voice[v].pos = 0;
+   web_audio_sample((int)(uintptr_t)spl, spl->data, sample_bytes(spl));
+   call[3] = (int)(uintptr_t)spl;
+   call[4] = spl->bits;
+   call[5] = spl->stereo;
+   call[6] = (int)spl->len;
+   call[7] = (int)spl->loop_start;
+   call[8] = (int)spl->loop_end;
+   call[9] = _phys_voice[v].freq >> 12;
+   call[10] = _phys_voice[v].vol >> 12;
+   call[11] = _phys_voice[v].pan >> 12;
+   call[0] = (int)++call_seq;
+   call[1] = VOICE_INIT;
+   call[2] = v;
+   voice[v].seq = call_seq;
+   web_audio_call(call);
+}
+
+static void web_digi_release_voice(int v)
+{
+   voice[v].playing = FALSE;
+   voice[v].sample = NULL;
+   send_call(VOICE_RELEASE, v, 0, 0);
+}
+
+static void web_digi_start_voice(int v)
+{
+   if (voice[v].sample && voice[v].pos >= (int)voice[v].sample->len)
+      voice[v].pos = 0;
+   voice[v].playing = TRUE;
+   send_call(VOICE_START, v, 0, 0);
+}
+
+static void web_digi_stop_voice(int v)
+{
+   voice[v].playing = FALSE;
+   send_call(VOICE_STOP, v, 0, 0);
+}
+
+static void web_digi_loop_voice(int v, int playmode)
+{
+   send_call(VOICE_LOOP, v, playmode, 0);
+}
+
+static int web_digi_get_position(int v)
+{
+   if (!voice[v].playing || !voice[v].sample || voice[v].pos >= (int)voice[v].sample->len)
+      return -1;
+   return voice[v].pos;
+}
+
+static void web_digi_set_position(int v, int position)
+{
+   voice[v].pos = MAX(position, 0);
+   if (voice[v].sample && voice[v].pos >= (int)voice[v].sample->len)
+      voice[v].playing = FALSE;
+   send_call(VOICE_SET_POSITION, v, position, 0);
+}
+
+/* The volume, frequency and pan as sound.c last set them: a ramp or a
+ * sweep runs on the audio thread alone. */
+static int web_digi_get_volume(int v)
+{
+   return _phys_voice[v].vol >> 12;
+}
+
+static void web_digi_set_volume(int v, int volume)
+{
+   send_call(VOICE_SET_VOLUME, v, volume, 0);
+}
+
+static void web_digi_ramp_volume(int v, int time, int endvol)
+{
+   send_call(VOICE_RAMP_VOLUME, v, time, endvol);
+}
+
+static void web_digi_stop_volume_ramp(int v)
+{
+   send_call(VOICE_STOP_RAMP, v, 0, 0);
+}
+
+static int web_digi_get_frequency(int v)
+{
+   return _phys_voice[v].freq >> 12;
+}
+
+static void web_digi_set_frequency(int v, int frequency)
+{
+   send_call(VOICE_SET_FREQUENCY, v, frequency, 0);
+}
+
+static void web_digi_sweep_frequency(int v, int time, int endfreq)
+{
+   send_call(VOICE_SWEEP_FREQUENCY, v, time, endfreq);
+}
+
+static void web_digi_stop_frequency_sweep(int v)
+{
+   send_call(VOICE_STOP_SWEEP, v, 0, 0);
+}
+
+static int web_digi_get_pan(int v)
+{
+   return _phys_voice[v].pan >> 12;
+}
+
+static void web_digi_set_pan(int v, int pan)
+{
+   send_call(VOICE_SET_PAN, v, pan, 0);
+}
+
+static void web_digi_sweep_pan(int v, int time, int endpan)
+{
+   send_call(VOICE_SWEEP_PAN, v, time, endpan);
+}
+
+static void web_digi_stop_pan_sweep(int v)
+{
+   send_call(VOICE_STOP_PAN_SWEEP, v, 0, 0);
+}
+
+/* An audio stream fills frames START to END of its voice's sample here,
+ * where stream.c writes when this returns NULL. */
+static void *web_digi_lock_voice(int v, int start, int end)
+{
+   locked_voice = v;
+   locked_start = start;
+   locked_end = end;
+   return NULL;
+}
+
+/* Sends the range the stream has filled. */
+static void web_digi_unlock_voice(int v)
+{
+   const SAMPLE *spl = voice[v].sample;
+   int frame = spl ? sample_bytes(spl) / (int)spl->len : 0;
+   if (v == locked_voice && spl)
+      web_audio_fill((int)(uintptr_t)spl, (const char *)spl->data + locked_start * frame,
+                     locked_start * frame, (locked_end - locked_start) * frame);
+   locked_voice = -1;
+}
+
+/* Takes the positions the mixer reported after applying call SEQ: a voice
+ * called since keeps what the call set. */
+EMSCRIPTEN_KEEPALIVE void web_digi_report(int seq)
+{
+   int v;
+   for (v = 0; v < digi_web.voices; v++) {
+      if ((int)(voice[v].seq - (unsigned int)seq) > 0)
+         continue;
+      voice[v].playing = reported_pos[v] >= 0;
+      if (voice[v].playing)
+         voice[v].pos = reported_pos[v];
+   }
+}
+
+/* The mixer's settings that games set: they apply on the audio thread. */
+void set_volume_per_voice(int scale)
+{
+   send_call(VOICE_SCALE, -1, scale, 0);
+}
+
+void set_mixer_quality(int quality)
+{
+   _sound_hq = quality;
+}
+
+int get_mixer_quality(void)
+{
+   return _sound_hq;
+}
+
+int get_mixer_frequency(void)
+{
+   return MIX_RATE;
+}
+
+int get_mixer_bits(void)
+{
+   return 16;
+}
+
+int get_mixer_channels(void)
+{
+   return 2;
+}
+
+int get_mixer_voices(void)
+{
+   return digi_web.voices;
+}
+
+int get_mixer_buffer_length(void)
+{
+   return MIX_FRAMES;
 }
 
 DIGI_DRIVER digi_web = {
@@ -80,30 +305,29 @@ DIGI_DRIVER digi_web = {
    web_digi_exit,
    NULL,          /* set_mixer_volume */
    NULL,          /* get_mixer_volume */
-   NULL, NULL,    /* lock_voice, unlock_voice */
+   web_digi_lock_voice,
+   web_digi_unlock_voice,
    web_digi_buffer_size,
-   _mixer_init_voice,
-   _mixer_release_voice,
-   _mixer_start_voice,
-   _mixer_stop_voice,
-   _mixer_loop_voice,
-   _mixer_get_position,
-   _mixer_set_position,
-   _mixer_get_volume,
-   _mixer_set_volume,
-   _mixer_ramp_volume,
-   _mixer_stop_volume_ramp,
-   _mixer_get_frequency,
-   _mixer_set_frequency,
-   _mixer_sweep_frequency,
-   _mixer_stop_frequency_sweep,
-   _mixer_get_pan,
-   _mixer_set_pan,
-   _mixer_sweep_pan,
-   _mixer_stop_pan_sweep,
-   _mixer_set_echo,
-   _mixer_set_tremolo,
-   _mixer_set_vibrato,
+   web_digi_init_voice,
+   web_digi_release_voice,
+   web_digi_start_voice,
+   web_digi_stop_voice,
+   web_digi_loop_voice,
+   web_digi_get_position,
+   web_digi_set_position,
+   web_digi_get_volume,
+   web_digi_set_volume,
+   web_digi_ramp_volume,
+   web_digi_stop_volume_ramp,
+   web_digi_get_frequency,
+   web_digi_set_frequency,
+   web_digi_sweep_frequency,
+   web_digi_stop_frequency_sweep,
+   web_digi_get_pan,
+   web_digi_set_pan,
+   web_digi_sweep_pan,
+   web_digi_stop_pan_sweep,
+   NULL, NULL, NULL,   /* set_echo, set_tremolo, set_vibrato: the mixer has none */
    0, 0,          /* rec_cap_bits, rec_cap_stereo */
    NULL, NULL, NULL, NULL, NULL, NULL   /* recording */
 };

@@ -12,8 +12,7 @@ mergeInto(LibraryManager.library, {
     // The instance's state: made on first use, dropped by Module.webStop.
     of: function () {
       if (!Module.webAllegro) {
-        // runs: the [start, end] of the program's last runs, on Date.now().
-        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0, runs: [] };
+        Module.webAllegro = { stopped: false, framesShown: 0, heldMs: 0, busyMs: 0 };
         Module.webStop = function () {
           var s = Module.webAllegro;
           s.stopped = true;
@@ -26,18 +25,9 @@ mergeInto(LibraryManager.library, {
     // Runs the program on from a wait, its time counted as busy: the
     // game's own share of its thread.
     resume: function (s, wakeUp) {
-      var begun = performance.now(), since = Date.now();
+      var begun = performance.now();
       callUserCallback(wakeUp);
       s.busyMs += performance.now() - begun;
-      s.runs.push([since, Date.now()]);
-      if (s.runs.length > 32) s.runs.shift();
-    },
-    // The ms of the program's last runs that fell between FROM and TO
-    // (Date.now()).
-    ranBetween: function (s, from, to) {
-      return s.runs.reduce(function (ms, run) {
-        return ms + Math.max(0, Math.min(run[1], to) - Math.max(run[0], from));
-      }, 0);
     },
   },
 
@@ -155,55 +145,90 @@ mergeInto(LibraryManager.library, {
     WebAllegro.of().keysDown = {};
   },
 
-  // The sound: the page plays the blocks that the mixer fills here. The
-  // driver asks the page through Module.onAudioOpen(freq, frames); the
-  // page answers with Module.webAudioPort(port), a message port on which
-  // its player (an AudioWorklet, or a script node where worklets are
-  // missing) asks for blocks, {want, underruns, ahead, asked}, and is sent
-  // them, mixed at once: {blocks, asked, received, busy}, 'want' blocks in
-  // one Int16Array, with when it asked and when the ask was taken, and the
-  // ms of that wait the program was running (all on Date.now()). After an
-  // underrun the player tells whose delay it was, {late}. A page with no
-  // such hook has no sound.
+  // The sound: the mixer runs in the page's player (an AudioWorklet, or a
+  // script node where worklets are missing), and the driver sends it what
+  // the game does with its voices. The driver asks the page through
+  // Module.onAudioOpen(freq, frames); the page answers with
+  // Module.webAudioPort(port), a message port to its player. Every message
+  // to the player is a list, in order, of the driver's voice calls (an
+  // Int32Array record each) and of sample data ({sample, size, at, bytes}:
+  // SIZE bytes in all of the sample the game knows as SAMPLE, BYTES of them
+  // from AT); its first is {open: [voices, freq, frames, quality]}. What
+  // the game does in one run of its thread goes in one message, when that
+  // run ends. The player reports, after every few renders, an Int32Array:
+  // the last call it applied, the underruns it counted, the renders it
+  // made, then each voice's position; and, while Module.webAudioCapture is
+  // an array, each render as an Int16Array. A page with no such hook has
+  // no sound.
   web_audio_open__deps: ['$WebAllegro'],
-  web_audio_open: function (freq, frames, buffer) {
+  web_audio_open: function (freq, frames, voices, quality, positions) {
     var s = WebAllegro.of();
     if (!Module.onAudioOpen) return -1;
-    // Counts for the page's benchmark: blocks mixed, the player's
-    // underruns (renders that found no block while the sound played), the
-    // blocks it now keeps ahead, and where the wait went before each
-    // underrun.
+    // Counts for the page's benchmark: renders made and the player's
+    // underruns (the music come into a part the game had not refilled).
     s.audioBlocks = 0;
     s.audioUnderruns = 0;
-    s.audioAhead = 0;
-    s.audioLate = [];
+    s.audioSent = new Map();
+    s.audioPending = [{ open: [voices, freq, frames, quality] }];
+    s.audioCapturing = false;
+    // Posts what is pending, once the port has come.
+    s.audioFlush = function () {
+      s.audioFlushing = false;
+      if (!s.audioPort || !s.audioPending.length) return;
+      var list = s.audioPending;
+      s.audioPending = [];
+      s.audioPort.postMessage(list, list.filter(function (e) { return e.bytes; })
+        .map(function (e) { return e.bytes.buffer; }));
+    };
+    s.audioSend = function (entry) {
+      s.audioPending.push(entry);
+      if (!s.audioFlushing) queueMicrotask(s.audioFlush);
+      s.audioFlushing = true;
+    };
     Module.webAudioPort = function (port) {
       if (s.stopped) return;
       if (s.audioPort) s.audioPort.close();
       s.audioPort = port;
       port.onmessage = function (e) {
-        if (e.data.late) {
-          s.audioLate.push(e.data.late);
+        var d = e.data;
+        if (d instanceof Int16Array) {
+          if (Module.webAudioCapture) Module.webAudioCapture.push(d);
           return;
         }
-        var received = Date.now(), begun = performance.now();
-        s.audioUnderruns = e.data.underruns;
-        s.audioAhead = e.data.ahead;
-        var chunk = new Int16Array(e.data.want * frames * 2);
-        for (var k = 0; k < e.data.want; k++) {
-          _web_digi_mix();
-          s.audioBlocks++;
-          var block = HEAP16.subarray(buffer >> 1, (buffer >> 1) + frames * 2);
-          chunk.set(block, k * frames * 2);
-          if (Module.webAudioCapture) Module.webAudioCapture.push(block.slice());
-        }
-        port.postMessage({ blocks: chunk, asked: e.data.asked, received: received,
-          busy: WebAllegro.ranBetween(s, e.data.asked, received) }, [chunk.buffer]);
-        s.busyMs += performance.now() - begun;
+        HEAP32.set(d.subarray(3, 3 + voices), positions >> 2);
+        _web_digi_report(d[0]);
+        s.audioUnderruns = d[1];
+        s.audioBlocks = d[2];
+        var capturing = !!Module.webAudioCapture;
+        if (capturing !== s.audioCapturing) port.postMessage({ capture: capturing });
+        s.audioCapturing = capturing;
       };
+      s.audioFlush();
     };
     Module.onAudioOpen(freq, frames);
     return 0;
+  },
+
+  web_audio_call__deps: ['$WebAllegro'],
+  web_audio_call: function (record) {
+    var s = WebAllegro.of();
+    s.audioSend(HEAP32.slice(record >> 2, (record >> 2) + 12));
+  },
+
+  // A sample's data goes once, the first time a voice takes it.
+  web_audio_sample__deps: ['$WebAllegro'],
+  web_audio_sample: function (id, data, bytes) {
+    var s = WebAllegro.of();
+    if (s.audioSent.get(id) === bytes) return;
+    s.audioSent.set(id, bytes);
+    s.audioSend({ sample: id, size: bytes, at: 0, bytes: HEAPU8.slice(data, data + bytes) });
+  },
+
+  // An audio stream's filled range.
+  web_audio_fill__deps: ['$WebAllegro'],
+  web_audio_fill: function (id, data, at, bytes) {
+    var s = WebAllegro.of();
+    s.audioSend({ sample: id, size: s.audioSent.get(id), at: at, bytes: HEAPU8.slice(data, data + bytes) });
   },
 
   web_audio_close__deps: ['$WebAllegro'],

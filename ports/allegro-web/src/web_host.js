@@ -1,7 +1,7 @@
 // The page's half of the browser drivers: what only a page can do for a
 // game module running in a worker. It turns the page's key events into
-// the module's keys, and plays the module's sound blocks through Web
-// Audio. A plain script; it defines WebAllegroHost.
+// the module's keys, and plays the module's sound through Web Audio. A
+// plain script; it defines WebAllegroHost.
 'use strict';
 
 const WebAllegroHost = {
@@ -31,14 +31,19 @@ const WebAllegroHost = {
   // Content-Security-Policy allows only its own scripts allows it too.
   PLAYER_URL: new URL('web_player.js', document.currentScript.src).href,
 
+  // The mixer the player runs (Allegro's mixer.c), beside this file too: a
+  // worklet cannot fetch, so the page fetches its bytes and hands them over.
+  MIXER_URL: new URL('kx52_mixer.wasm', document.currentScript.src).href,
+
   // How long a context made on a gesture may take to run before the page
   // is told that no sound plays.
   START_MS: 2000,
 
-  // Plays blocks of FRAMES stereo frames at FREQ Hz that the module sends
-  // through PORT: an AudioWorklet plays them on the audio thread. A page
-  // without worklets (they need a secure context: served over plain http
-  // from another machine) plays through a script node on its own thread.
+  // Plays the module's sound at FREQ Hz, mixed FRAMES at a time from the
+  // voice calls and sample data it sends through PORT: an AudioWorklet
+  // mixes and plays it on the audio thread. A page without worklets (they
+  // need a secure context: served over plain http from another machine)
+  // plays through a script node on its own thread.
   // Web Audio starts with the page's first key press or click, as
   // browsers ask, or at once on a page that has had one. SILENT(why) is
   // told why no sound can play (no Web Audio, no output device, the
@@ -66,6 +71,10 @@ const WebAllegroHost = {
         return;
       }
       const context = sound.context;
+      const mixer = fetch(WebAllegroHost.MIXER_URL).then((r) => {
+        if (!r.ok) throw new Error(r.status);
+        return r.arrayBuffer();
+      });
       // A context with no device to play on stays suspended (Firefox).
       context.addEventListener('statechange', () => {
         if (context.state === 'running' && !sound.refused) silent(null);
@@ -73,8 +82,12 @@ const WebAllegroHost = {
       setTimeout(() => {
         if (!sound.closed && context.state !== 'running') silent('the browser found no sound output');
       }, WebAllegroHost.START_MS);
-      if (context.audioWorklet) WebAllegroHost.playWorklet(sound, frames, port, silent);
-      else WebAllegroHost.playScript(sound, frames, port);
+      const refused = () => {
+        sound.refused = true;
+        if (!sound.closed) silent('the browser refused the sound\'s player');
+      };
+      if (context.audioWorklet) WebAllegroHost.playWorklet(sound, mixer, port, refused);
+      else WebAllegroHost.playScript(sound, mixer, port, refused);
       context.resume();
     };
     sound.close = () => {
@@ -90,29 +103,29 @@ const WebAllegroHost = {
     return sound;
   },
 
-  // Plays through the worklet once its module has loaded.
-  playWorklet(sound, frames, port, silent) {
+  // Plays through the worklet once its module and the mixer have loaded.
+  playWorklet(sound, mixer, port, refused) {
     const context = sound.context;
-    context.audioWorklet.addModule(WebAllegroHost.PLAYER_URL).then(() => {
+    Promise.all([context.audioWorklet.addModule(WebAllegroHost.PLAYER_URL), mixer]).then(([, bytes]) => {
       if (sound.closed) return;
-      const node = new AudioWorkletNode(context, 'kx52-output', {
-        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { frames: frames },
-      });
-      node.port.postMessage(port, [port]);
+      const node = new AudioWorkletNode(context, 'kx52-output', { numberOfInputs: 0, outputChannelCount: [2] });
+      node.port.postMessage({ port: port, mixer: bytes }, [port, bytes]);
       node.connect(context.destination);
       sound.node = node;
-    }, () => {
-      sound.refused = true;
-      if (!sound.closed) silent('the browser refused the sound\'s player');
-    });
+    }, refused);
   },
 
-  // Plays through a script node, which pulls each block on this thread.
-  playScript(sound, frames, port) {
-    const node = sound.context.createScriptProcessor(frames, 0, 2);
-    const player = new WebAllegroPlayer(port, frames, sound.context.sampleRate);
-    node.onaudioprocess = (e) => player.render(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-    node.connect(sound.context.destination);
-    sound.node = node;
+  // The frames a script node pulls at a time.
+  SCRIPT_FRAMES: 1024,
+
+  // Plays through a script node, which mixes each buffer on this thread.
+  playScript(sound, mixer, port, refused) {
+    mixer.then((bytes) => WebAllegroPlayer.start(port, bytes)).then((player) => {
+      if (sound.closed) return;
+      const node = sound.context.createScriptProcessor(WebAllegroHost.SCRIPT_FRAMES, 0, 2);
+      node.onaudioprocess = (e) => player.render(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
+      node.connect(sound.context.destination);
+      sound.node = node;
+    }, refused);
   },
 };
