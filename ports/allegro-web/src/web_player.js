@@ -49,6 +49,7 @@ const WebAllegroPlayer = class {
     }
   }
 
+  // Sees the mixer's output as the Int16Array of one render.
   outputView() {
     this.samples = new Int16Array(this.mixer.memory.buffer, this.output, this.frames * 2);
   }
@@ -67,6 +68,8 @@ const WebAllegroPlayer = class {
     }
   }
 
+  // Opens the mixer for VOICES voices, FRAMES stereo frames a render at
+  // FREQ Hz and Allegro's QUALITY, with room for a call's record.
   open(voices, freq, frames, quality) {
     this.voices = voices;
     this.frames = frames;
