@@ -14,9 +14,10 @@ STAGE_LOGS=$(mktemp -d)
 trap 'rm -rf "$STAGE_LOGS"' EXIT
 source tools/lib/stages.sh
 
-# Runs a ctest preset, its JUnit report for the stage's count.
+# Runs a ctest preset, its JUnit report for the stage's count; a failed
+# test's own output goes to the log, where CI keeps it.
 run_ctest() {
-  ctest --preset "$1" -j"$(nproc)" --output-junit "$STAGE_JUNIT"
+  ctest --preset "$1" -j"$(nproc)" --output-on-failure --output-junit "$STAGE_JUNIT"
 }
 
 # Configures and builds a sanitizer preset, then runs its tests.
