@@ -101,7 +101,9 @@ for run in $(seq "$CUT_RUNS"); do
 done
 check_runs "connection cut on the game's side" "$E2E_TMP/cut" "$CUT_RUNS"
 
-# The window destroyed by another client, all runs on one server.
+# The window destroyed by another client, all runs on one server: a new
+# one, the cut runs' server stopped first, or it would outlive the test.
+_e2e_stop_pid "$E2E_XVFB_PID"
 e2e_start_xvfb
 for run in $(seq "$RUNS"); do
   e2e_start_game >/dev/null
