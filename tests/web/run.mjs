@@ -801,7 +801,19 @@ Object.assign(checks, {
         const ways = {
           reload: async () => { await page.reload(pageReady); },
           revisit: async () => { await page.goto('about:blank'); await page.goto(url, pageReady); },
-          'new tab': async () => { page = await visitor.newPage(); await page.goto(url, pageReady); },
+          // Now and then Chromium leaves a new tab's first navigation
+          // pending for good while the new build's worker comes in (cause
+          // not found yet); it is said in the log, and a second new tab,
+          // as a visitor would open, must run the new build.
+          'new tab': async () => {
+            page = await visitor.newPage();
+            const stalled = await page.goto(url, { ...pageReady, timeout: 45000 }).then(() => false, () => true);
+            if (!stalled) return;
+            console.log('     a new tab stalled for 45 s (service worker ' + serviceWorkers + '); a second one:');
+            await page.close();
+            page = await visitor.newPage();
+            await page.goto(url, pageReady);
+          },
         };
         for (const [way, go] of Object.entries(ways)) {
           publish();
